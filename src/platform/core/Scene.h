@@ -1,0 +1,97 @@
+#pragma once
+// A scene: the root nodes of one screen of the game and the lifecycle of their components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Node.h"
+
+namespace fp {
+
+class Engine;
+class Component;
+
+class Scene {
+public:
+    Scene(Engine& engine, std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return m_name; }
+    Engine& engine() const { return m_engine; }
+
+    size_t rootCount() const { return m_roots.size(); }
+    Node* root(size_t i) const { return m_roots.at(i).get(); }
+    Node* createNode(std::string name, Node* parent = nullptr);
+    // Adds a built tree as a root; its components are set up if it is active and the scene is live.
+    Node* addRoot(std::unique_ptr<Node> node);
+
+    // By name anywhere in the scene (inactive nodes too), first in hierarchy order.
+    Node* find(std::string_view name) const;
+    // A slash path whose first element is a root's name.
+    Node* findPath(std::string_view path) const;
+    std::vector<Node*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findComponent(bool includeInactive = false) const {
+        for (auto& r : m_roots)
+            if (T* t = r->getComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> findComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& r : m_roots) {
+            auto part = r->getComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), part.begin(), part.end());
+        }
+        return out;
+    }
+
+    // Copy of `original` with its components and their field values, named
+    // original name + "(Clone)". With a parent it keeps the original's local transform under
+    // that parent; without, it is a root at the original's local transform.
+    Node* instantiate(const Node& original, Node* parent = nullptr);
+    Node* instantiate(const Node& original, const Vec3& worldPosition, const Quat& worldRotation,
+                      Node* parent = nullptr);
+
+    // Destroyed at the end of the frame: detached and gone before the next one.
+    void destroy(Node* node);
+    void destroy(Component* component);
+
+    // Engine hooks.
+    bool isLive() const { return m_live; }
+    void goLive();                 // set up every active node of a freshly loaded scene
+    void runPendingStarts();       // scene start of components before their first frame
+    void runUpdates();             // per-frame routines in hierarchy order
+    void flushDestroys();          // end-of-frame destruction
+    void tearDown();               // the scene is being unloaded
+    void onActivationChanged(Node& node, bool nowActive);
+    void onComponentEnabledChanged(Component& c, bool nowEnabled);
+    void onComponentAttached(Component& c);
+    void onNodeReparented(Node& node, bool wasActive);
+
+    // Builds a copy of a tree that is not part of any scene (used for templates, too).
+    static std::unique_ptr<Node> cloneTree(const Node& original, const Engine& engine, bool addCloneSuffix);
+
+private:
+    friend class Node;
+    std::unique_ptr<Node> takeRoot(Node* node);
+    void pushRoot(std::unique_ptr<Node> node);
+    void collectComponents(std::vector<Component*>& out) const;
+    void destroyNow(Node* node);
+    void disableSubtree(Node& node);
+    void destroyComponentNow(Node& node, Component* c);
+
+    Engine& m_engine;
+    std::string m_name;
+    std::vector<std::unique_ptr<Node>> m_roots;
+    std::vector<Node*> m_pendingDestroy;
+    std::vector<std::pair<Node*, Component*>> m_pendingComponentRemoval;
+    bool m_live = false;
+    bool m_tearingDown = false;
+};
+
+}  // namespace fp
