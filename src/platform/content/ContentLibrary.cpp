@@ -172,7 +172,8 @@ private:
         const ComponentType* ct = type.empty() ? nullptr : m_engine.registry().find(type);
         if (!type.empty() && !ct) fail("unknown component type \"" + type + "\"");
         for (auto& c : n.components()) {
-            if (ct && std::type_index(typeid(*c)) != ct->type) continue;
+            const Component& ref = *c;
+            if (ct && std::type_index(typeid(ref)) != ct->type) continue;
             if (accepts && !accepts(c.get())) continue;
             return c.get();
         }

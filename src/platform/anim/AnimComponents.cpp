@@ -1,0 +1,8 @@
+#include "platform/core/Registry.h"
+#include "platform/registry/PlatformComponents.h"
+
+namespace fp {
+
+void registerAnimComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace fp
