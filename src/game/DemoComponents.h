@@ -1,0 +1,39 @@
+#pragma once
+// Small components for the demo scene: one spins its node, one logs its life and a heartbeat.
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+
+namespace fp {
+
+class ComponentRegistry;
+
+class DemoSpinner : public ComponentOf<DemoSpinner> {
+public:
+    Vec3 degreesPerSecond{0, 45, 0};
+    float bobHeight = 0;  // up and down, world units
+    float bobSpeed = 1;   // cycles per second
+    void start() override;
+    void update() override;
+
+private:
+    Vec3 m_basePosition{0, 0, 0};
+    float m_elapsed = 0;
+};
+
+class DemoHeartbeat : public ComponentOf<DemoHeartbeat> {
+public:
+    std::string message = "tick";
+    float interval = 1.0f;
+    void awake() override;
+    void start() override;
+    void onDestroy() override;
+
+private:
+    Sequence beat();
+};
+
+void registerDemoComponents(ComponentRegistry& registry);
+
+}  // namespace fp

@@ -1,0 +1,121 @@
+#include "game/GameApp.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "game/GameComponents.h"
+#include "platform/assets/AssetRegistry.h"
+#include "platform/content/ContentLibrary.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/registry/PlatformComponents.h"
+#include "platform/storage/Files.h"
+
+#ifndef FP_DEFAULT_CONTENT_DIR
+#define FP_DEFAULT_CONTENT_DIR "content"
+#endif
+#ifndef FP_DEFAULT_ASSETS_DIR
+#define FP_DEFAULT_ASSETS_DIR "assets"
+#endif
+
+namespace fp {
+
+namespace {
+
+constexpr const char* kFirstScene = "demo";
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr float kDefaultHeadlessSeconds = 3.0f;
+
+std::string installedFolder(const std::string& executablePath, const char* name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::weakly_canonical(fs::path(executablePath), ec);
+    if (ec || exe.empty()) return {};
+    fs::path candidate = exe.parent_path().parent_path() / "share" / "fossil-puzzle" / name;
+    return fs::is_directory(candidate, ec) ? candidate.string() : std::string();
+}
+
+std::string chooseFolder(const std::string& option, const char* envVar, const std::string& executablePath,
+                         const char* installedName, const char* buildDefault) {
+    if (!option.empty()) return option;
+    if (const char* env = std::getenv(envVar); env && *env) return env;
+    std::string installed = installedFolder(executablePath, installedName);
+    return installed.empty() ? std::string(buildDefault) : installed;
+}
+
+void runFrames(Engine& engine, const LaunchOptions& options) {
+    using Clock = std::chrono::steady_clock;
+    const bool paced = !options.frames;  // a fixed frame count runs as fast as it can
+    int framesLeft = options.frames.value_or(0);
+    float secondsLeft = options.seconds.value_or(kDefaultHeadlessSeconds);
+    auto next = Clock::now();
+    while (!engine.quitRequested()) {
+        if (options.frames && framesLeft-- <= 0) break;
+        if (!options.frames && secondsLeft <= 0) break;
+        engine.step(kFrameTime);
+        secondsLeft -= kFrameTime;
+        if (paced) {
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+}  // namespace
+
+std::string findContentDir(const LaunchOptions& options, const std::string& executablePath) {
+    return chooseFolder(options.contentDir, "FOSSIL_PUZZLE_CONTENT_DIR", executablePath, "content",
+                        FP_DEFAULT_CONTENT_DIR);
+}
+
+std::string findAssetsDir(const LaunchOptions& options, const std::string& executablePath) {
+    return chooseFolder(options.assetsDir, "FOSSIL_PUZZLE_ASSETS_DIR", executablePath, "assets",
+                        FP_DEFAULT_ASSETS_DIR);
+}
+
+std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std::string& contentDir,
+                                         const std::string& assetsDir) {
+    auto engine = std::make_unique<Engine>(Paths::resolveFromEnvironment(options.dataDir));
+    engine->screen() = {options.windowWidth, options.windowHeight};
+    registerPlatformComponents(engine->registry());
+    registerGameComponents(engine->registry());
+    ContentLibrary::install(*engine, contentDir);
+    auto assets = std::make_shared<AssetRegistry>(std::vector<std::string>{assetsDir, contentDir}, &engine->log());
+    engine->setService<AssetRegistry>(assets);
+    engine->setService<AssetProvider>(assets);
+    return engine;
+}
+
+int runGame(const std::vector<std::string>& args, const std::string& executablePath) {
+    ParseResult parsed = parseLaunchOptions(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "fossil-puzzle: " << parsed.error << "\n" << launchUsage();
+        return 2;
+    }
+    const LaunchOptions& options = parsed.options;
+    if (options.help) {
+        std::cout << launchUsage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "fossil-puzzle " << FP_VERSION << "\n";
+        return 0;
+    }
+
+    std::string contentDir = findContentDir(options, executablePath);
+    std::string assetsDir = findAssetsDir(options, executablePath);
+    auto engine = createGameEngine(options, contentDir, assetsDir);
+    std::string scene = options.scene.empty() ? kFirstScene : options.scene;
+    engine->loadScene(scene);
+    if (!engine->scene()) {
+        std::cerr << "fossil-puzzle: cannot start: " << engine->lastSceneError() << "\n";
+        return 1;
+    }
+    engine->log().write("started scene " + scene + " (no window yet: running headless)");
+    runFrames(*engine, options);
+    return 0;
+}
+
+}  // namespace fp
