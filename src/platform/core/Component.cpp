@@ -1,5 +1,8 @@
 #include "platform/core/Component.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
@@ -8,7 +11,15 @@ namespace fp {
 
 Scene* Component::scene() const { return m_node ? m_node->scene() : nullptr; }
 
-Engine& Component::engine() const { return scene()->engine(); }
+Engine& Component::engine() const {
+    Scene* s = scene();
+    if (!s) {
+        // Only components of a live scene reach the engine; templates never run.
+        std::fprintf(stderr, "fossil-puzzle: a component outside any scene asked for the engine\n");
+        std::abort();
+    }
+    return s->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     if (m_enabled == enabled) return;

@@ -1,0 +1,89 @@
+#pragma once
+// Colliders: shapes that ray casts can hit, placed by their node's world transform at the
+// moment of the query (moved, turned, scaled in any way, re-parented). Only enabled colliders
+// on nodes active in the hierarchy count; they sign up with the engine's collider list while
+// they are active, so a query never walks the scene.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/render/Geometry.h"
+
+namespace fp {
+
+struct Mesh;
+struct RaycastHit;
+class ColliderRegistry;
+class TriangleBvh;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // Nearest point of this collider on `ray` (unit direction) within maxDistance. Fills the
+    // hit's collider, node, point, normal and distance (not the tag).
+    bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit);
+    // The world-space box around the collider where its node is now; false when it has no shape.
+    bool worldBounds(Bounds& out);
+
+protected:
+    Collider() = default;
+    // A copy is not signed up anywhere until its own node activates it.
+    Collider(const Collider& other) : Component(other) {}
+
+    // The shape in its node's space; false when there is nothing to hit.
+    virtual bool localBounds(Bounds& out) = 0;
+    // Nearest hit of origin + t * direction, 0 <= t <= maxT, in the node's space. The direction
+    // is the world ray's carried into that space, so t is the world distance. `normal` is any
+    // vector along the surface normal there.
+    virtual bool raycastLocal(const Vec3& origin, const Vec3& direction, float maxT, float& t, Vec3& normal) = 0;
+
+private:
+    friend class ColliderRegistry;
+    std::shared_ptr<ColliderRegistry> m_registry;
+    size_t m_registryIndex = 0;
+};
+
+// Hits the triangles of a mesh from either side.
+class MeshCollider : public ComponentOf<MeshCollider, Collider> {
+public:
+    std::shared_ptr<Mesh> mesh;
+
+    // Triangles the collider can hit (bad or flat ones are left out); 0 without a mesh.
+    size_t hittableTriangles();
+
+protected:
+    bool localBounds(Bounds& out) override;
+    bool raycastLocal(const Vec3& origin, const Vec3& direction, float maxT, float& t, Vec3& normal) override;
+
+private:
+    // The triangle tree of `mesh`, rebuilt when the mesh is swapped or its version changes.
+    const TriangleBvh* currentTree();
+
+    std::shared_ptr<const TriangleBvh> m_tree;
+    Bounds m_treeBounds;  // a copy kept here: the first test of every ray reads it
+    // Held so that its address cannot be reused by another mesh while the tree refers to it.
+    std::shared_ptr<Mesh> m_treeMesh;
+    uint64_t m_treeVersion = 0;
+    size_t m_treePositions = 0;
+    size_t m_treeIndices = 0;
+};
+
+// A box given by its centre and size in its node's space. A ray that starts inside the box
+// does not hit it.
+class BoxCollider : public ComponentOf<BoxCollider, Collider> {
+public:
+    Vec3 center{0, 0, 0};
+    Vec3 size{1, 1, 1};
+
+protected:
+    bool localBounds(Bounds& out) override;
+    bool raycastLocal(const Vec3& origin, const Vec3& direction, float maxT, float& t, Vec3& normal) override;
+};
+
+}  // namespace fp
