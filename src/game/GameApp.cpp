@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "data/PrintSave.h"
 #include "game/GameComponents.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/content/ContentLibrary.h"
@@ -103,6 +104,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         std::cout << "fossil-puzzle " << FP_VERSION << "\n";
         return 0;
     }
+    if (!options.printSave.empty()) return printSave(options.printSave, std::cout, std::cerr);
 
     std::string contentDir = findContentDir(options, executablePath);
     std::string assetsDir = findAssetsDir(options, executablePath);

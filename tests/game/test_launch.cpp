@@ -52,3 +52,43 @@ TEST(LaunchOptions, TheExecutableRunsTheDemoAndRefusesBadOptions) {
 
 }  // namespace
 }  // namespace fp
+
+#include <fstream>
+
+#include "data/GameDataCodec.h"
+
+namespace fp {
+namespace {
+
+std::string runAndCapture(const std::string& args, int& exitCode) {
+    std::string out = (std::filesystem::temp_directory_path() / "fp-print-save.out").string();
+    std::string cmd = std::string(FP_GAME_BINARY) + " " + args + " >" + out + " 2>&1";
+    int status = std::system(cmd.c_str());
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(out);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(LaunchOptions, PrintSaveShowsTheRecordOrWhyNot) {
+    std::string path = (std::filesystem::temp_directory_path() / "fp-print-save.gd").string();
+    GameData data;
+    data.isPlayable[0] = true;
+    data.Completed[0] = 3;
+    data.isDinosaur[0] = true;
+    std::string bytes = encodeGameData(data);
+    std::ofstream(path, std::ios::binary) << bytes;
+    int code = -1;
+    std::string text = runAndCapture("--print-save " + path, code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(text.find("\"Completed\":[3,0,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"isDinosaur\":[true,false"), std::string::npos) << text;
+
+    std::ofstream(path, std::ios::binary) << bytes.substr(0, 20);
+    text = runAndCapture("--print-save " + path, code);
+    EXPECT_EQ(code, 2);
+    EXPECT_FALSE(text.empty());
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace fp
