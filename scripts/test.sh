@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer (warnings are errors),
-# generates the assets, runs every test (under a virtual X display, for the screenshot tests)
-# and fuzzes the readers of outside bytes for a bounded time.
+# generates the assets, fuzzes the readers of outside bytes for a bounded time and runs every
+# test (under a virtual X display, for the screenshot tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset asan
 cmake --build --preset asan
-xvfb-run -a -s "-screen 0 2560x1440x24" ctest --preset asan
 bash scripts/fuzz.sh "${FP_FUZZ_SECONDS:-60}"
+xvfb-run -a -s "-screen 0 2560x1440x24" ctest --preset asan
