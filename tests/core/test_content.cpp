@@ -179,3 +179,34 @@ TEST_F(ContentTest, PrefabsFromTheContentFolderAreCopiedWithTheirOwnReferences) 
 
 }  // namespace
 }  // namespace fp
+
+namespace fp {
+namespace {
+
+TEST_F(ContentTest, IncludedPartsResolveReferencesAcrossTheScene) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(h.dataDir()) / "content";
+    fs::create_directories(dir / "scenes" / "parts" / "menu");
+    std::ofstream(dir / "scenes" / "parts" / "menu" / "Panel.json") << R"({"name": "Panel", "children": [
+        {"name": "Btn", "components": [{"type": "Clicker",
+          "onClick": [{"node": "Manager", "component": "Mover", "handler": "Button_Go", "arg": 1}]}]}]})";
+    std::ofstream(dir / "scenes" / "parts" / "menu" / "Self.json") << R"({"include": "menu/Self"})";
+    std::ofstream(dir / "scenes" / "game.json") << R"({"nodes": [
+        {"name": "Manager", "components": [{"type": "Mover"}]},
+        {"include": "menu/Panel", "name": "Panel_Menu", "active": false}]})";
+    std::ofstream(dir / "scenes" / "selfish.json") << R"({"nodes": [{"include": "menu/Self"}]})";
+    ContentLibrary::install(h.engine(), dir.string());
+
+    ASSERT_TRUE(h.loadScene("game")) << h.lastError();
+    Node* panel = h.find("Panel_Menu");
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->activeSelf());
+    panel->find("Btn")->getComponent<Clicker>()->click();
+    EXPECT_EQ(h.find("Manager")->getComponent<Mover>()->pressed, 1);
+
+    EXPECT_FALSE(h.loadScene("selfish"));
+    EXPECT_NE(h.lastError().find("includes itself"), std::string::npos) << h.lastError();
+}
+
+}  // namespace
+}  // namespace fp

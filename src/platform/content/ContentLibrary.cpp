@@ -14,7 +14,8 @@ namespace {
 constexpr size_t kMaxContentFile = 16u << 20;
 constexpr int kMaxDepth = 64;
 
-const char* kNodeKeys[] = {"name", "active", "tag", "layer", "position", "rotation", "scale", "components", "children", "prefab"};
+const char* kNodeKeys[] = {"name",       "active",   "tag",    "layer",  "position", "rotation",
+                           "scale",      "components", "children", "prefab", "include"};
 
 std::string lineAndColumn(const std::string& text, size_t byte) {
     size_t line = 1, col = 1;
@@ -28,6 +29,9 @@ std::string lineAndColumn(const std::string& text, size_t byte) {
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
+
+std::optional<Json> parseJson(const std::string& label, const std::string& text, std::string& error);
+std::optional<std::string> readContentFile(const std::string& path, std::string& error);
 
 // Builds node trees from one content file, then resolves its references.
 class FileLoader : public FieldContext {
@@ -195,6 +199,7 @@ private:
         for (auto& [key, value] : j.items())
             if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), key) == std::end(kNodeKeys))
                 fail("unknown node setting \"" + key + "\"");
+        if (j.contains("include")) return buildIncluded(j, depth);
         std::unique_ptr<Node> node;
         if (j.contains("prefab")) {
             std::string prefabName = stringOf(j["prefab"], "prefab");
@@ -224,6 +229,33 @@ private:
             }
         }
         m_currentNode = previous;
+        return node;
+    }
+
+    // {"include": "puzzle/Panel_Menu"}: the node of content/scenes/parts/puzzle/Panel_Menu.json,
+    // built as if it stood here (its references resolve in this file), with this node's
+    // settings on top. Lets one scene be kept in several files.
+    std::unique_ptr<Node> buildIncluded(const Json& j, int depth) {
+        std::string part = stringOf(j["include"], "include");
+        if (!m_library) fail("include \"" + part + "\": no content folder");
+        if (part.empty() || part.find("..") != std::string::npos || part[0] == '/')
+            fail("include \"" + part + "\" is not a name inside the content folder");
+        if (std::find(m_includes.begin(), m_includes.end(), part) != m_includes.end())
+            fail("include \"" + part + "\" includes itself");
+        for (const char* key : {"components", "children", "prefab"})
+            if (j.contains(key)) fail(std::string("an include cannot also have \"") + key + "\"");
+        std::string file = m_library->folder() + "/scenes/parts/" + part + ".json";
+        std::string error;
+        auto text = readContentFile(file, error);
+        if (!text) fail(error);
+        auto json = parseJson("scenes/parts/" + part + ".json", *text, error);
+        if (!json) fail(error);
+        m_includes.push_back(part);
+        Place p(*this, "included scenes/parts/" + part + ".json");
+        auto node = buildNode(*json, depth + 1);
+        m_includes.pop_back();
+        if (j.contains("name")) node->setName(stringOf(j["name"], "name"));
+        applyNodeSettings(*node, j);
         return node;
     }
 
@@ -291,6 +323,7 @@ private:
     Node* m_currentNode = nullptr;
     bool m_prefabMode = false;
     const std::string* m_resolvingPlace = nullptr;
+    std::vector<std::string> m_includes;
 };
 
 std::optional<Json> parseJson(const std::string& label, const std::string& text, std::string& error) {

@@ -5,7 +5,8 @@
 // A node: { "name", "active", "tag", "layer", "position", "rotation" (Euler degrees),
 //           "scale", "components": [ { "type": "Name", "enabled": bool, <field>: value } ],
 //           "children": [ node ], "prefab": "Name" (a copy of that prefab, with this
-//           node's settings on top) }
+//           node's settings on top), "include": "part/Name" (the node kept in
+//           <content>/scenes/parts/part/Name.json, built as if written here) }
 // References: { "node": "Root/Child" } (from the file's top; "./Child" from the node that
 // holds the field, "." for that node), { "node": path, "component": "Type" },
 // bindings { "node": path, "component": "Type", "handler": "Name", "arg": 1 },
