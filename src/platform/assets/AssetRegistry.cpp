@@ -40,7 +40,12 @@ std::optional<std::string> AssetRegistry::resolve(const std::string& path,
 std::shared_ptr<void> AssetRegistry::load(std::type_index type, const std::string& path, std::string& error) {
     auto key = std::make_pair(type, path);
     if (auto it = m_cache.find(key); it != m_cache.end()) return it->second;
-    if (!isSafeAssetPath(path)) {
+    // "Dinos/Triceratops#walk": the file is found without the part, and its loader is given
+    // "<file>#walk" to pick that part out.
+    const size_t hash = path.find('#');
+    const std::string filePath = path.substr(0, hash);
+    const std::string part = hash == std::string::npos ? std::string() : path.substr(hash);
+    if (!isSafeAssetPath(filePath) || part == "#") {
         error = "not a path inside the asset folders";
         return nullptr;
     }
@@ -50,10 +55,10 @@ std::shared_ptr<void> AssetRegistry::load(std::type_index type, const std::strin
         return nullptr;
     }
     for (auto& entry : loaders->second) {
-        auto file = resolve(path, entry.extensions);
+        auto file = resolve(filePath, entry.extensions);
         if (!file) continue;
         std::string why;
-        auto asset = entry.load(*file, why);
+        auto asset = entry.load(*file + part, why);
         if (!asset) {
             error = *file + ": " + why;
             return nullptr;

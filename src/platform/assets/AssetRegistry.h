@@ -1,7 +1,9 @@
 #pragma once
 // Loads assets by path ("Fossils/Puzzle_0/Piece_0", "Audios/Triceratops/snd_walk") from the
 // asset folders, trying each loader's file endings. Decoded assets are kept, so asking again
-// for the same path is cheap; components may ask every time they need one.
+// for the same path is cheap; components may ask every time they need one. A path may name a
+// part of a file after '#' ("Dinos/Triceratops#walk": a clip of a model); the loader then gets
+// the file's name with that ending ("/.../Triceratops.glb#walk").
 #include <functional>
 #include <map>
 #include <memory>
