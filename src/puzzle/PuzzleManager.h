@@ -1,17 +1,37 @@
 #pragma once
 // The controller of the puzzle scene "scPuzzle" on the node "PuzzleManager". It holds the
 // state the other components of the game share (the saved progress, the scene state, the open
-// popup, the current dinosaur or stage and the language) and the stage tables. Its work is
-// split over source files by concern; the saved progress is in PuzzleManagerSave.cpp.
+// popup, the current dinosaur or stage and the language) and the stage tables, moves the scene
+// between menu, play and result through fades to black, builds each stage's puzzle, handles
+// the pointer during play, fits pieces and records completed stages. Its work is split over
+// source files by concern:
+//   PuzzleManager.cpp         scene start, the frame, fades, handlers, popups
+//   PuzzleManagerBuild.cpp    building a stage and putting the model back to its first view
+//   PuzzleManagerPointer.cpp  dragging pieces, turning, zooming and shifting the model
+//   PuzzleManagerMatch.cpp    fitting pieces and completing the stage
+//   PuzzleManagerSave.cpp     the saved progress
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "data/GameData.h"
 #include "data/StageCatalogue.h"
 #include "platform/core/Component.h"
+#include "platform/core/Input.h"
+#include "platform/render/Geometry.h"
+#include "puzzle/GameCallbacks.h"
 
 namespace fp {
+
+class Camera;
+class Image;
+class Text;
+class MeshRenderer;
+class Renderer;
+class SkinnedMeshRenderer;
+struct Material;
 
 class PuzzleManager : public ComponentOf<PuzzleManager> {
 public:
@@ -19,6 +39,24 @@ public:
 
     enum class PuzzleState : int32_t { Title = 0, Menu = 1, Play = 2, Result = 3, Collection = 4 };
     enum class PopupIdx : int32_t { None = 0, Quit = 1, Restart = 2, Exit = 3, HintGuide = 4, Condition = 5 };
+
+    // One place in the model or one loose piece.
+    class Piece {
+    public:
+        bool isEnabled = false;
+        bool isSet = false;
+        int32_t Id = 0;
+        int32_t ChildCount = 0;
+        Node* Obj = nullptr;
+        Node* Tr = nullptr;
+        std::vector<Node*> Children;
+        std::vector<Renderer*> Rends;
+        Vec3 Pos{0, 0, 0};
+
+        Piece() = default;
+        // A copy of the template at the top of `scene`, at the given scale.
+        Piece(Scene& scene, const Node& _obj, float _scale);
+    };
 
     // Shared state, kept across scene changes.
     static GameData savedGame;
@@ -28,24 +66,171 @@ public:
     static int32_t m_Index;     // dinosaur index while the menu shows; stage index while a stage is played
     static int32_t m_Language;  // 0 English, 1 Korean
 
+    // Set in the scene.
+    std::shared_ptr<Material> mat_Piece;
+    std::array<std::shared_ptr<Material>, kDinosaurCount> mat_Completed;
+
     PuzzleManager();
 
     void awake() override;
     void start() override;
+    void update() override;
+
+    // Handlers bound to the scene's controls.
+    void Button_Start(int idx);
+    void Button_Back();
+    void Start_FadeOut();
+    void Button_Exit();
+    void Button_Quit();
+    void Button_Collection();
+    void Restart_Play();
+    void Init_PuzzleObject();
+    void Button_Left();
+    void Button_Right();
+    void Button_Close();
+    void Popup_AskQuit();
+    void Popup_AskExit();
+    void Popup_AskRestart();
+
+    // Reached by the holder panels and the piece buttons through their callbacks.
+    void Set_Piece(int idx);
+    Quat Get_RotationOfPuzzle() const;
+    void Set_AllIn();
+    void Set_AllOut();
+    bool Is_Moving() const;
+    int32_t Get_Completed() const;
+    bool Is_ShowHint() const;
 
     // False until the puzzle scene has loaded the progress once (the park may start on its own).
     static bool Is_SavedGameLoaded() { return s_isSavedGameLoaded; }
     // Puts the shared state back as it is when the app starts (for tests).
     static void ResetStatics();
+    // What a completion of `stage` opens: stages made playable and the park dinosaur (-1: none).
+    struct Unlock {
+        std::vector<int> stages;
+        int dinosaur = -1;
+    };
+    static const Unlock& unlocksOf(int stage);
 
 private:
     friend struct PuzzleManagerTestAccess;
 
+    // Scene start and the frame.
+    void lookUpScene();
+    void bindCallbacks();
+    void readBackKey(bool& frameOver);
+
+    // Fades and popups.
+    void requestFadeOut();
+    Sequence Do_FadeOut();
+    Sequence Do_FadeIn();
+    void transitionAfterFadeOut();
+    void leavePuzzleForMenu();
+    void setFadeAlpha(float alpha);
+    Sequence Open_Popup(Node* popup);
+    Sequence Close_Popup();
+    void writePopupTexts(Node* popup, const char* questionNode, const std::string& english, const std::string& korean);
+
+    // Building a stage.
+    void Create_PuzzleObject();
+    void destroyPuzzle();
+    void setTrPositionText();
+    static Vec3 spotPosition(int spot);
+
+    // Pointer handling.
+    void onMouseEvent();
+    void onTouchEvent();
+    void pressPointer();
+    void holdPointer();
+    void releasePointer();
+    void dragHeldPiece(Piece& piece);
+    void turnModel();
+    Vec2 Get_PositionOnPlane();
+    Vec2 Get_CameraBound();
+    Vec3 Get_MouseWorldPos();
+    void Rotate_EnabledPieces();
+    void Do_Scale(float sFactor);
+    void Do_MoveTr();
+    bool isPointerOverHolder(Vec2 screenPoint) const;
+    static float depthFactor(float z);
+
+    // Fitting and completing.
+    void Check_Puzzle();
+    Sequence Do_Complete();
+    void Complete_Puzzle();
+    void recordCompletion();
+    void setPlaceColour(Piece& place, const Color& colour);
+
+    // Hints, moves: the stage's extras.
+    void Set_Hint() {}
+    void updateHintTimer() {}
+    void Enable_Hint() {}
+    void Disable_Hint(bool) {}
+    void Move_AllOut() {}
+    void Move_AllIn() {}
+
+    // The saved progress.
     void LoadGame();
     void SaveGame();
 
+    void playUISound(int index);
+
     static bool s_isSavedGameLoaded;
 
+    std::vector<Piece> m_Combined;
+    std::vector<Piece> m_Pieces;
+    Camera* mainCamera = nullptr;
+    Node* obj_Completed = nullptr;
+    Node* panel_Menu = nullptr;
+    Node* panel_Completed = nullptr;
+    Node* panel_Play = nullptr;
+    Node* btn_ShowHint = nullptr;
+    Node* panel_Fade = nullptr;
+    Node* pop_HintGuide = nullptr;
+    Node* pop_AskQuit = nullptr;
+    Node* pop_AskRestart = nullptr;
+    Node* pop_AskExit = nullptr;
+    SkinnedMeshRenderer* rend_Completed = nullptr;
+    Node* tr_PopOpened = nullptr;
+    Node* tr_Object = nullptr;
+    Node* tr_Panel = nullptr;
+    Node* eff_Match = nullptr;
+    Node* eff_Complete = nullptr;
+    Node* eff_Fiery = nullptr;
+    Plane m_Plane;
+    Image* img_Fade = nullptr;
+    Text* txt_TrPosition = nullptr;
+    std::array<Vec3, 10> m_vHolderPos{};
+    Vec3 m_vMousePos{0, 0, 0};
+    Vec3 m_vOffset{0, 0, 0};
+    Vec2 m_vPrevious{0, 0};
+    Vec2 m_vMoved{0, 0};
+    Vec2 m_vCameraBound{0, 0};
+    std::array<Touch, 2> m_Touches{};
+    Color c_Piece;
+    Color c_Combined;
+    float m_fMovedDistance = 0;
+    float m_fDistance = 0;
+    float scaleFactor = 0;
+    float colorFactor = 0;
+    float m_fTimeShowHint = 0;
+    float m_fTimeHint = 0;
+    float m_fZCoord = 0;
+    int32_t m_iSelected = 0;
+    int32_t m_iHintIdx = -1;
+    int32_t m_iPuzzleSize = 0;
+    int32_t m_iPuzzleCount = 0;
+    int32_t m_iMovingTr = 0;
+    int32_t m_iTrPosition = 0;
+    bool isHit = false;
+    bool isPiece = false;
+    bool isCompleted = false;
+    bool isShowHint = false;
+    bool isFading = false;
+    bool isAllOut = false;
+    bool isAllIn = false;
+    bool isHolder = false;
+    std::vector<int32_t> list_MovingIdx;
     std::string tagCombined;
     std::string tagPiece;
     std::string tagCompleted;
@@ -53,7 +238,22 @@ private:
     std::string isNewDino;
     std::array<int32_t, kStageCount> m_iNumPieces{};
     std::array<float, kDinosaurCount> m_fScaleFactors{};
-    float scaleFactor = 0;
+
+    dlg_SetBones set_Bones;
+    dlg_SetButtonObject set_ButtonObject;
+    dlg_MatchFossil match_Fossil;
+    dlg_PopupCondition popup_Condition;
+    dlg_DeactivateHintButton deactivate_HintButton;
+    dlg_SetMessageText set_MessageText;
+    dlg_ActivateUIBones activate_UIBones;
+
+    // The button order handed to the holder panels; they keep referring to it.
+    std::vector<int32_t> m_ButtonOrder;
+    // One fade-out at a time: a second request while one runs is ignored.
+    bool m_isFadingOut = false;
+    // The stage whose last piece fitted, until its completion is recorded (-1: none).
+    int32_t m_iPendingCompletion = -1;
+    SequenceId m_CompleteSequence;
 };
 
 }  // namespace fp
