@@ -109,15 +109,15 @@ public:
     std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override {
         std::string error;
         std::shared_ptr<void> asset;
-        if (type == typeid(Prefab)) {
-            if (!m_library) fail("prefab \"" + path + "\": no content folder");
+        // A prefab is a content file when there is one of that name, else a model asset.
+        if (type == typeid(Prefab) && m_library && m_library->hasPrefab(path)) {
             asset = m_library->loadPrefab(m_engine, path, error);
         } else if (auto* provider = m_engine.service<AssetProvider>()) {
             asset = provider->load(type, path, error);
         } else {
             error = "no asset registry";
         }
-        if (!asset) fail("asset \"" + path + "\": " + error);
+        if (!asset) fail(std::string(type == typeid(Prefab) ? "prefab \"" : "asset \"") + path + "\": " + error);
         return asset;
     }
 
@@ -392,6 +392,12 @@ std::unique_ptr<Scene> ContentLibrary::loadScene(Engine& engine, const std::stri
     if (!text) return nullptr;
     auto scene = sceneFromText(engine, "scenes/" + name + ".json", *text, error, this);
     return scene;
+}
+
+bool ContentLibrary::hasPrefab(const std::string& name) const {
+    if (m_prefabs.count(name)) return true;
+    if (name.empty() || name.find("..") != std::string::npos || name[0] == '/') return false;
+    return fileExists(m_dir + "/prefabs/" + name + ".json");
 }
 
 std::shared_ptr<Prefab> ContentLibrary::loadPrefab(Engine& engine, const std::string& name, std::string& error) {

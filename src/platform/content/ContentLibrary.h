@@ -29,6 +29,7 @@ public:
     const std::string& folder() const { return m_dir; }
 
     std::unique_ptr<Scene> loadScene(Engine& engine, const std::string& name, std::string& error);
+    bool hasPrefab(const std::string& name) const;
     // The template tree of a prefab, loaded once.
     std::shared_ptr<Prefab> loadPrefab(Engine& engine, const std::string& name, std::string& error);
 
