@@ -1,8 +1,16 @@
+#include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
 #include "platform/registry/PlatformComponents.h"
 
 namespace fp {
 
-void registerAnimComponents(ComponentRegistry& registry) { (void)registry; }
+void registerAnimComponents(ComponentRegistry& registry) {
+    registry.add<Animator>("Animator")
+        .field("parameters", &Animator::parameters)
+        .field("states", &Animator::states)
+        .field("transitions", &Animator::transitions)
+        .field("defaultState", &Animator::defaultState)
+        .field("speed", &Animator::speed);
+}
 
 }  // namespace fp

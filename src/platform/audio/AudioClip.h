@@ -20,4 +20,8 @@ struct AudioClip {
 template <>
 struct IsAsset<AudioClip> : std::true_type {};
 
+// Reads a WAV or Ogg Vorbis file (told apart by its first bytes, not its name); the clip is
+// named after the file without folder and ending. nullptr with the reason when it cannot.
+std::shared_ptr<AudioClip> loadAudioClipFile(const std::string& file, std::string& error);
+
 }  // namespace fp

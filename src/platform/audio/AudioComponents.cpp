@@ -1,8 +1,17 @@
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
 #include "platform/registry/PlatformComponents.h"
 
 namespace fp {
 
-void registerAudioComponents(ComponentRegistry& registry) { (void)registry; }
+void registerAudioComponents(ComponentRegistry& registry) {
+    registry.add<AudioSource>("AudioSource")
+        .field("clip", &AudioSource::clip)
+        .field("loop", &AudioSource::loop)
+        .field("volume", &AudioSource::volume)
+        .field("playOnAwake", &AudioSource::playOnAwake)
+        .handler("play", &AudioSource::play)
+        .handler("stop", &AudioSource::stop);
+}
 
 }  // namespace fp
