@@ -8,6 +8,10 @@
 #include "data/PrintSave.h"
 #include "game/GameComponents.h"
 #include "platform/assets/AssetRegistry.h"
+#include "platform/assets/StandardLoaders.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/HeadlessMixer.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -76,16 +80,25 @@ std::string findAssetsDir(const LaunchOptions& options, const std::string& execu
                         FP_DEFAULT_ASSETS_DIR);
 }
 
+void configureGameEngine(Engine& engine, const std::string& contentDir, const std::string& assetsDir) {
+    registerPlatformComponents(engine.registry());
+    registerGameComponents(engine.registry());
+    ContentLibrary::install(engine, contentDir);
+    auto assets = std::make_shared<AssetRegistry>(std::vector<std::string>{assetsDir, contentDir}, &engine.log());
+    installStandardLoaders(*assets);
+    assets->addLoader<AudioClip>({".wav", ".ogg"}, loadAudioClipFile);
+    engine.setService<AssetRegistry>(assets);
+    engine.setService<AssetProvider>(assets);
+    EventSystem::install(engine);
+}
+
 std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std::string& contentDir,
                                          const std::string& assetsDir) {
     auto engine = std::make_unique<Engine>(Paths::resolveFromEnvironment(options.dataDir));
     engine->screen() = {options.windowWidth, options.windowHeight};
-    registerPlatformComponents(engine->registry());
-    registerGameComponents(engine->registry());
-    ContentLibrary::install(*engine, contentDir);
-    auto assets = std::make_shared<AssetRegistry>(std::vector<std::string>{assetsDir, contentDir}, &engine->log());
-    engine->setService<AssetRegistry>(assets);
-    engine->setService<AssetProvider>(assets);
+    configureGameEngine(*engine, contentDir, assetsDir);
+    // Until the sound device is opened the game mixes into nothing.
+    HeadlessMixer::install(*engine);
     return engine;
 }
 

@@ -15,6 +15,9 @@ class Engine;
 std::string findContentDir(const LaunchOptions& options, const std::string& executablePath);
 std::string findAssetsDir(const LaunchOptions& options, const std::string& executablePath);
 
+// Registers every component, the content folder, the asset registry and the UI event system.
+void configureGameEngine(Engine& engine, const std::string& contentDir, const std::string& assetsDir);
+
 // Builds an engine with every service and component the game uses.
 std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std::string& contentDir,
                                          const std::string& assetsDir);

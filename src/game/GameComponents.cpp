@@ -1,14 +1,40 @@
 #include "game/GameComponents.h"
 
+#include "feedback/UISoundManager.h"
 #include "game/DemoComponents.h"
 #include "platform/core/Registry.h"
+#include "platform/render/Mesh.h"
+#include "holder/UIHolderCtrl.h"
+#include "menu/UIMenuCtrl.h"
+#include "puzzle/BtnHintCtrl.h"
 #include "puzzle/PuzzleManager.h"
 
 namespace fp {
 
 void registerGameComponents(ComponentRegistry& registry) {
     registerDemoComponents(registry);
-    registry.add<PuzzleManager>("PuzzleManager");
+    registry.add<PuzzleManager>("PuzzleManager")
+        .field("mat_Piece", &PuzzleManager::mat_Piece)
+        .field("mat_Completed", &PuzzleManager::mat_Completed)
+        .handler("Button_Start", &PuzzleManager::Button_Start)
+        .handler("Button_Back", &PuzzleManager::Button_Back)
+        .handler("Start_FadeOut", &PuzzleManager::Start_FadeOut)
+        .handler("Button_Exit", &PuzzleManager::Button_Exit)
+        .handler("Button_Quit", &PuzzleManager::Button_Quit)
+        .handler("Button_Collection", &PuzzleManager::Button_Collection)
+        .handler("Restart_Play", &PuzzleManager::Restart_Play)
+        .handler("Init_PuzzleObject", &PuzzleManager::Init_PuzzleObject)
+        .handler("Button_Left", &PuzzleManager::Button_Left)
+        .handler("Button_Right", &PuzzleManager::Button_Right)
+        .handler("Button_Close", &PuzzleManager::Button_Close)
+        .handler("Popup_AskQuit", &PuzzleManager::Popup_AskQuit)
+        .handler("Popup_AskExit", &PuzzleManager::Popup_AskExit)
+        .handler("Popup_AskRestart", &PuzzleManager::Popup_AskRestart);
+    registry.add<UIHolderCtrl>("UIHolderCtrl");
+    registry.add<UIMenuCtrl>("UIMenuCtrl");
+    registry.add<BtnHintCtrl>("BtnHintCtrl");
+    registry.add<UISoundManager>("UISoundManager").field("Sounds", &UISoundManager::Sounds)
+        .handler("Play_UISound", &UISoundManager::Play_UISound);
 }
 
 }  // namespace fp
