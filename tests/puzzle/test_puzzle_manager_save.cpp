@@ -15,16 +15,10 @@
 #include "platform/headless/Harness.h"
 #include "platform/storage/Files.h"
 #include "puzzle/PuzzleManager.h"
+#include "puzzle/PuzzleManagerTestAccess.h"
 
 namespace fp {
 
-struct PuzzleManagerTestAccess {
-    static void SaveGame(PuzzleManager& pm) { pm.SaveGame(); }
-    static const std::array<int32_t, kStageCount>& numPieces(const PuzzleManager& pm) { return pm.m_iNumPieces; }
-    static const std::array<float, kDinosaurCount>& scaleFactors(const PuzzleManager& pm) {
-        return pm.m_fScaleFactors;
-    }
-};
 
 namespace {
 
@@ -112,7 +106,7 @@ TEST_F(PuzzleManagerSave, TheFirstRunOpensOnlyTriceratopsEasy) {
     EXPECT_EQ(readBytes(path()), encodeGameData(firstRunRecord()));
     EXPECT_TRUE(settings().hasKey("isNewDino"));
     EXPECT_EQ(settings().getInt("isNewDino"), -1);
-    EXPECT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Title);
+    EXPECT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Menu);
     EXPECT_EQ(Access::numPieces(pm)[16], 48);
     EXPECT_EQ(Access::scaleFactors(pm)[1], 15.0f);
     EXPECT_EQ(PuzzleManager::str_Names[1][4], "티라노사우르스");
