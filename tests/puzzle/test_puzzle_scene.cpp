@@ -274,6 +274,12 @@ TEST_F(PuzzleSceneTest, AWholeStageIsCompletedByDraggingEveryPieceToItsPlace) {
     EXPECT_EQ(PuzzleManager::puzzleState, State::Result);
     EXPECT_TRUE(h->scene().find("Eff_Complete")->activeSelf());
     EXPECT_EQ(PuzzleManager::m_Index, 0);
+    // Twelve snaps, then the sparkle of the last piece instead of a thirteenth snap.
+    h->step();
+    auto started = [&](const char* clip) { return mixer->eventsOf(AudioEvent::Kind::Started, clip).size(); };
+    EXPECT_EQ(started("Match"), 12u);
+    EXPECT_EQ(started("Sharr"), 1u);
+    EXPECT_EQ(started("Complete"), 0u);
     h->stepSeconds(1.05f);
     // Recorded and saved one second after the last fit; the result screen shows.
     EXPECT_TRUE(h->logged("complete puzzle: 0"));
@@ -289,6 +295,7 @@ TEST_F(PuzzleSceneTest, AWholeStageIsCompletedByDraggingEveryPieceToItsPlace) {
     EXPECT_EQ(h->find("UI Canvas/Panel_Completed/Btn_Completed/Txt_Completed")->getComponent<Text>()->text, "OK");
     h->stepSeconds(2.0f);
     for (auto& place : Access::places(*pm)) EXPECT_FALSE(place.Obj->activeSelf());
+    EXPECT_EQ(started("Complete"), 1u);  // with the finished dinosaur's own colours
     // The OK button leaves the result screen for the menu.
     h->find("UI Canvas/Panel_Completed/Btn_Completed")->getComponent<Button>()->onClick[0].invoke();
     h->stepSeconds(1.0f);
