@@ -40,6 +40,8 @@ public:
     bool getKey(Key key) const { return m_keyHeld[idx(key)]; }
     bool getKeyUp(Key key) const { return m_keyUp[idx(key)]; }
     Vec3 mousePosition() const { return {m_pointer.x, m_pointer.y, 0}; }
+    // The mouse button itself is down (not a touch standing in for it).
+    bool mouseButtonHeld() const { return m_mouseHeld; }
     int touchCount() const { return static_cast<int>(m_touches.size()); }
     const Touch& touch(int index) const { return m_touches.at(static_cast<size_t>(index)); }
     const std::vector<Touch>& touches() const { return m_touches; }

@@ -1,0 +1,144 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/ComponentLookup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+
+namespace fp {
+
+namespace {
+constexpr float kFallbackReferenceHeight = 720.0f;
+
+float safeDivide(float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; }
+
+Vec2 screenSizeOf(const Component& c) {
+    Screen screen;
+    if (c.scene()) screen = c.engine().screen();
+    return {static_cast<float>(std::max(screen.width, 1)), static_cast<float>(std::max(screen.height, 1))};
+}
+}  // namespace
+
+Canvas::Canvas(const Canvas& other)
+    : ComponentOf<Canvas>(other),
+      camera(other.camera),
+      planeDistance(other.planeDistance),
+      referenceResolution(other.referenceResolution),
+      sortingOrder(other.sortingOrder) {}
+
+bool Canvas::isRootCanvas() const {
+    if (!node()) return false;
+    for (const Node* n = node()->parent(); n; n = n->parent())
+        if (exactComponent<Canvas>(*n)) return false;
+    return true;
+}
+
+float Canvas::referenceHeight() const {
+    float h = referenceResolution.y;
+    if (std::isfinite(h) && h > 0) return h;
+    if (!m_reportedBadReference && scene()) {
+        m_reportedBadReference = true;
+        engine().log().write("canvas " + node()->path() + ": reference height " + std::to_string(h) +
+                             " is not a size; using 720");
+    }
+    return kFallbackReferenceHeight;
+}
+
+Vec2 Canvas::size() const {
+    Vec2 screen = screenSizeOf(*this);
+    float h = referenceHeight();
+    return {h * screen.x / screen.y, h};
+}
+
+float Canvas::unitsPerPixel() const { return referenceHeight() / screenSizeOf(*this).y; }
+
+float Canvas::worldUnitsPerUnit() const {
+    if (!camera) return 1.0f;
+    float viewHeight = camera->projection == Camera::Projection::Orthographic
+                           ? 2.0f * camera->effectiveOrthographicSize()
+                           : 2.0f * planeDistance * std::tan(camera->effectiveFieldOfView() * 0.5f * kDegToRad);
+    return viewHeight / referenceHeight();
+}
+
+Vec2 Canvas::screenToCanvasLocal(Vec2 screenPoint) const { return screenPoint * unitsPerPixel() - size() * 0.5f; }
+
+Ray Canvas::screenPointToRay(Vec2 screenPoint) const {
+    if (camera) return camera->screenPointToRay(Vec3(screenPoint, 0));
+    // No camera: straight through the canvas plane, from in front of it.
+    Ray ray;
+    if (!node()) return ray;
+    Vec2 local = screenToCanvasLocal(screenPoint);
+    ray.origin = node()->transformPoint({local.x, local.y, -std::max(planeDistance, 1.0f)});
+    Vec3 forward = node()->transformDirection({0, 0, 1});
+    ray.direction = glm::length(forward) > 0 ? glm::normalize(forward) : Vec3(0, 0, 1);
+    return ray;
+}
+
+Vec2 Canvas::worldToScreenPoint(const Vec3& world) const {
+    if (camera) return Vec2(camera->worldToScreenPoint(world));
+    if (!node()) return {0, 0};
+    Vec2 local = Vec2(node()->inverseTransformPoint(world));
+    return (local + size() * 0.5f) / unitsPerPixel();
+}
+
+void Canvas::placeBeforeCamera() {
+    Node& self = *node();
+    Node* cameraNode = camera->node();
+    if (!cameraNode) return;
+    float s = worldUnitsPerUnit();
+    Vec3 parentScale = self.parent() ? self.parent()->lossyScale() : Vec3(1);
+    self.setLocalScale({safeDivide(s, parentScale.x), safeDivide(s, parentScale.y), safeDivide(s, parentScale.z)});
+    if (cameraNode->isChildOf(&self)) {
+        // The camera moves with the canvas: it goes behind the canvas instead.
+        cameraNode->setRotation(self.rotation());
+        cameraNode->setPosition(self.position() - self.forward() * planeDistance);
+    } else {
+        self.setRotation(cameraNode->rotation());
+        self.setPosition(cameraNode->position() + cameraNode->forward() * planeDistance);
+    }
+}
+
+void Canvas::layout() {
+    if (!node() || !isRootCanvas()) return;
+    if (camera) {
+        placeBeforeCamera();
+    } else if (!m_reportedNoCamera && scene()) {
+        m_reportedNoCamera = true;
+        engine().log().write("canvas " + node()->path() + " has no camera: it maps the screen straight onto itself");
+    }
+    std::vector<ScrollRect*> scrollViews;
+    layoutRectChildren(*node(), rect(), &scrollViews);
+    for (ScrollRect* scroll : scrollViews) scroll->clampContent();
+}
+
+Canvas* Canvas::rootOf(const Node& node) {
+    Canvas* found = nullptr;
+    for (const Node* n = &node; n; n = n->parent())
+        if (Canvas* c = exactComponent<Canvas>(*n)) found = c;
+    return found;
+}
+
+std::vector<Canvas*> Canvas::rootCanvases(Scene& scene, bool includeInactive) {
+    std::vector<Canvas*> out;
+    for (size_t i = 0; i < scene.rootCount(); ++i)
+        scene.root(i)->visit([&](Node& n) {
+            if (n.isDestroyed() || (!includeInactive && !n.activeSelf())) return false;
+            Canvas* canvas = exactComponent<Canvas>(n);
+            if (!canvas) return true;
+            out.push_back(canvas);
+            return false;  // canvases below it are not roots
+        });
+    return out;
+}
+
+void Canvas::layoutScene(Scene& scene) {
+    for (Canvas* canvas : rootCanvases(scene, true)) canvas->layout();
+}
+
+}  // namespace fp
