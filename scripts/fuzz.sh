@@ -5,6 +5,8 @@
 #   save      the progress record reader
 #   settings  the stored-settings reader
 #   scene     the scene and prefab loader
+#   model     the glTF model loader
+#   audio     the WAV and OGG Vorbis decoders
 #   scripts/fuzz.sh [SECONDS]        seconds for the save reader (default 60); the others get half
 # Exits non-zero on any crash, leak, timeout, oversized allocation or sanitizer report; the
 # input that caused it is left in build/fuzz/artifacts/<name>/.
@@ -23,7 +25,7 @@ fi
 out="$root/build/fuzz"
 mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-       -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL -DFP_VERSION='"fuzz"' -I"$root/src")
+       -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL -DFP_VERSION='"fuzz"' -I"$root/src" -isystem /usr/include/stb)
 
 # fuzz_one NAME SECONDS MAX_LEN MALLOC_LIMIT_MB SOURCES...
 fuzz_one() {
@@ -49,7 +51,7 @@ fuzz_one() {
   echo "fuzz_$name: ${secs}s, no crash, leak or sanitizer report"
 }
 
-# The engine sources the loaders need, compiled once, in parallel (without the fuzzer's main).
+# The engine sources the readers need, compiled once, in parallel (without the fuzzer's main).
 objects="$out/objects"
 mkdir -p "$objects"
 object_flags=("${flags[@]/-fsanitize=fuzzer,address,undefined/-fsanitize=fuzzer-no-link,address,undefined}")
@@ -59,8 +61,8 @@ while IFS= read -r source; do
   "$cxx" "${object_flags[@]}" -c "$source" -o "$object" &
   jobs=$((jobs + 1))
   if [ "$jobs" -ge "$(nproc)" ]; then wait -n; jobs=$((jobs - 1)); fi
-done < <(find "$root/src/platform/core" "$root/src/platform/storage" "$root/src/platform/content" \
-              "$root/src/game/DemoComponents.cpp" -name '*.cpp' | sort)
+done < <(find "$root/src/platform" "$root/src/game/DemoComponents.cpp" -name '*.cpp' \
+              -not -path '*/desktop/*' -not -path '*/glrender/*' | sort)
 wait
 mapfile -t core_sources < <(find "$objects" -name '*.o' | sort)
 
@@ -69,3 +71,5 @@ mapfile -t core_sources < <(find "$objects" -name '*.o' | sort)
 fuzz_one save "$seconds" 4096 1 "$root/fuzz/fuzz_save_reader.cpp" "$root/src/data/GameDataCodec.cpp"
 fuzz_one settings $(( (seconds + 1) / 2 )) 4096 16 "$root/fuzz/fuzz_settings.cpp" "${core_sources[@]}"
 fuzz_one scene $(( (seconds + 1) / 2 )) 16384 64 "$root/fuzz/fuzz_scene.cpp" "${core_sources[@]}"
+fuzz_one model $(( (seconds + 3) / 4 )) 131072 512 "$root/fuzz/fuzz_model.cpp" "${core_sources[@]}"
+fuzz_one audio $(( (seconds + 3) / 4 )) 65536 128 "$root/fuzz/fuzz_audio.cpp" "${core_sources[@]}"
