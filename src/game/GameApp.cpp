@@ -86,7 +86,6 @@ void configureGameEngine(Engine& engine, const std::string& contentDir, const st
     ContentLibrary::install(engine, contentDir);
     auto assets = std::make_shared<AssetRegistry>(std::vector<std::string>{assetsDir, contentDir}, &engine.log());
     installStandardLoaders(*assets);
-    assets->addLoader<AudioClip>({".wav", ".ogg"}, loadAudioClipFile);
     engine.setService<AssetRegistry>(assets);
     engine.setService<AssetProvider>(assets);
     EventSystem::install(engine);

@@ -3,8 +3,10 @@
 #include <map>
 
 #include "platform/assets/AssetRegistry.h"
+#include "platform/assets/FontLoader.h"
 #include "platform/assets/ModelLoader.h"
 #include "platform/assets/PngLoader.h"
+#include "platform/audio/AudioClip.h"
 
 namespace fp {
 
@@ -58,6 +60,8 @@ void installStandardLoaders(AssetRegistry& registry) {
     registry.addLoader<AnimationClip>({".glb", ".gltf"}, [models](const std::string& file, std::string& error) {
         return models->loadClip(file, error);
     });
+    registry.addLoader<Font>({".json"}, loadFontFile);
+    registry.addLoader<AudioClip>({".wav", ".ogg"}, loadAudioClipFile);
 }
 
 }  // namespace fp
