@@ -34,6 +34,37 @@ private:
     Sequence beat();
 };
 
+// Lays out the pieces of one stage as its assembled skeleton: translucent places, every
+// third piece solid and the first one outlined, as in play.
+class DemoSkeleton : public ComponentOf<DemoSkeleton> {
+public:
+    int stage = 16;
+    void start() override;
+};
+
+// A fleshed dinosaur that walks and bites in turn, with its sounds.
+class DemoDinosaur : public ComponentOf<DemoDinosaur> {
+public:
+    std::string dinosaur = "Tyrannosaurus";
+    float scale = 1.0f;
+    float phaseSeconds = 2.0f;
+    void start() override;
+
+private:
+    Sequence act();
+    Node* m_model = nullptr;
+};
+
+// Fades its picture from black to clear and back, over and over.
+class DemoFader : public ComponentOf<DemoFader> {
+public:
+    float seconds = 1.5f;
+    void start() override;
+
+private:
+    Sequence fade();
+};
+
 void registerDemoComponents(ComponentRegistry& registry);
 
 }  // namespace fp
