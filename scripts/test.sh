@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer (warnings are errors),
-# generates the assets, fuzzes the readers of outside bytes for a bounded time and runs every
+# generates the assets and checks every model with the Khronos glTF validator, fuzzes the readers of outside bytes for a bounded time and runs every
 # test (under a virtual X display, for the screenshot tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset asan
 cmake --build --preset asan
+bash scripts/validate-gltf.sh build/asan/assets
 bash scripts/fuzz.sh "${FP_FUZZ_SECONDS:-60}"
 xvfb-run -a -s "-screen 0 2560x1440x24" ctest --preset asan
