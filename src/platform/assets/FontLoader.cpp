@@ -49,6 +49,8 @@ std::shared_ptr<Font> parseFont(const std::string& text, const std::string& fold
     font->name = j.value("name", std::string("font"));
     font->lineHeight = numberOr(j, "lineHeight", font->lineHeight);
     font->ascent = numberOr(j, "ascent", font->ascent);
+    font->emSize = numberOr(j, "emSize", font->emSize);
+    font->distanceRange = numberOr(j, "distanceRange", font->distanceRange);
     for (const auto& g : j["glyphs"]) {
         if (!g.is_object() || !g.contains("code") || !g["code"].is_number_unsigned()) continue;
         auto code = g["code"].get<uint64_t>();

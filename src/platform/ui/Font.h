@@ -30,6 +30,10 @@ struct Font {
     std::string name;
     float lineHeight = 1.2f;  // from one baseline to the next
     float ascent = 0.95f;     // from the top of a line to its baseline
+    // The atlas is a distance field: `emSize` atlas pixels per em, edges at the middle value,
+    // and `distanceRange` pixels from fully outside to fully inside.
+    float emSize = 48.0f;
+    float distanceRange = 8.0f;
     std::unordered_map<uint32_t, Glyph> glyphs;
     std::shared_ptr<Texture> atlas;
 
