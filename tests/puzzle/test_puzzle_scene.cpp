@@ -123,7 +123,9 @@ TEST_F(PuzzleSceneTest, EveryStageBuildsItsPiecesOnShuffledSpotsInOneCycle) {
         EXPECT_EQ(PuzzleManager::puzzleState, State::Menu);
         EXPECT_EQ(h->scene().find("Piece_0"), nullptr);
         EXPECT_EQ(h->scene().find("Combined_0"), nullptr);
-        EXPECT_EQ(PuzzleManager::m_Index, stage % 6);
+        // Back in the menu the index is a dinosaur again (the menu picks which one it shows).
+        EXPECT_GE(PuzzleManager::m_Index, 0);
+        EXPECT_LT(PuzzleManager::m_Index, kDinosaurCount);
     }
 }
 
@@ -408,7 +410,9 @@ TEST_F(PuzzleSceneTest, LeavingTheResultWithinTheFirstSecondRecordsTheStageOnce)
     EXPECT_TRUE(h->find("Panel_Menu")->activeSelf());
     EXPECT_EQ(PuzzleManager::savedGame.Completed[0], 1);
     EXPECT_EQ(readSaveFile(h->dataDir() + "/savedGame.gd").data.Completed[0], 1);
-    EXPECT_EQ(PuzzleManager::m_Index, 0);
+    EXPECT_TRUE(PuzzleManager::savedGame.isPlayable[1]);  // recorded for the stage that was played
+    EXPECT_GE(PuzzleManager::m_Index, 0);
+    EXPECT_LT(PuzzleManager::m_Index, kDinosaurCount);
 }
 
 TEST_F(PuzzleSceneTest, RestartPutsEveryPieceBack) {
