@@ -1,9 +1,15 @@
 #include "game/GameComponents.h"
 
+#include "feedback/CircleCtrl.h"
+#include "feedback/EffectCtrl.h"
+#include "feedback/GlowEffectCtrl.h"
+#include "feedback/UIFloater.h"
 #include "feedback/UISoundManager.h"
 #include "game/DemoComponents.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Mesh.h"
+#include "holder/ButtonHandler.h"
+#include "holder/UIGeneral.h"
 #include "holder/UIHolderCtrl.h"
 #include "menu/UIMenuCtrl.h"
 #include "puzzle/BtnHintCtrl.h"
@@ -30,8 +36,24 @@ void registerGameComponents(ComponentRegistry& registry) {
         .handler("Popup_AskQuit", &PuzzleManager::Popup_AskQuit)
         .handler("Popup_AskExit", &PuzzleManager::Popup_AskExit)
         .handler("Popup_AskRestart", &PuzzleManager::Popup_AskRestart);
-    registry.add<UIHolderCtrl>("UIHolderCtrl");
-    registry.add<UIMenuCtrl>("UIMenuCtrl");
+    registry.add<UIHolderCtrl>("UIHolderCtrl")
+        .field("spr_Arrows", &UIHolderCtrl::spr_Arrows)
+        .field("obj_PieceButton", &UIHolderCtrl::obj_PieceButton)
+        .handler("Button_Fold", &UIHolderCtrl::Button_Fold);
+    registry.add<ButtonHandler>("ButtonHandler").field("m_Index", &ButtonHandler::m_Index);
+    registry.add<UIGeneral>("UIGeneral");
+    registry.add<CircleCtrl>("CircleCtrl");
+    registry.add<GlowEffectCtrl>("GlowEffectCtrl");
+    registry.add<UIFloater>("UIFloater");
+    registry.add<EffectCtrl>("EffectCtrl").field("m_fTime_Duration", &EffectCtrl::m_fTime_Duration);
+    registry.add<UIMenuCtrl>("UIMenuCtrl")
+        .field("obj_GlowEffect", &UIMenuCtrl::obj_GlowEffect)
+        .field("spr_Lang", &UIMenuCtrl::spr_Lang)
+        .field("bgm_Drums", &UIMenuCtrl::bgm_Drums)
+        .handler("Button_Left", &UIMenuCtrl::Button_Left)
+        .handler("Button_Right", &UIMenuCtrl::Button_Right)
+        .handler("Close_PopCondition", &UIMenuCtrl::Close_PopCondition)
+        .handler("Button_Language", &UIMenuCtrl::Button_Language);
     registry.add<BtnHintCtrl>("BtnHintCtrl");
     registry.add<UISoundManager>("UISoundManager").field("Sounds", &UISoundManager::Sounds)
         .handler("Play_UISound", &UISoundManager::Play_UISound);

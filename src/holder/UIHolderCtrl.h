@@ -1,20 +1,166 @@
 #pragma once
-// The two holder panels of the play screen, on "Panel_Play": one piece button per loose piece.
+// The two holder panels of the play screen, on "Panel_Play". Every loose piece of a stage waits
+// as a piece button in the left or the right panel ("Panel_Left", "Panel_Right": vertical
+// scroll views whose "Viewport/Content" holds the buttons); each button shows a small model of
+// its piece, turned every frame like the puzzle model. A piece pulled out leaves its button
+// empty; a piece dropped back on a panel returns into it; a fitted piece loses its button and
+// the buttons below close the gap. The panels slide in when a stage's buttons are built and
+// out when they run empty. The component also writes the message line "Txt_Message" and counts
+// the completed percentage up after each fit.
+//
+// Slot indices: the left panel's buttons are slots 0 .. m_iCount0 - 1 from the top, the right
+// panel's m_iCount0 onwards. Slot k is m_Holders[0].Bones[k] below m_iCount0, else
+// m_Holders[1].Bones[k - m_iCount0]; m_Idx[piece] is always the slot of that piece's button.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "data/StageCatalogue.h"
+#include "platform/core/Assets.h"
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "puzzle/GameCallbacks.h"
 
 namespace fp {
 
+class Image;
+class Node;
+class RectTransform;
+class ScrollRect;
+class Text;
+struct Texture;
+
 class UIHolderCtrl : public ComponentOf<UIHolderCtrl> {
 public:
+    static constexpr int kHolderCount = 2;
+    static constexpr int kEasyColumns = 14;
+    static constexpr int kNormalColumns = 24;
+    static constexpr int kHardColumns = 48;
+
+    // One piece button.
+    class Bone {
+    public:
+        int Id = 0;
+        Node* Obj = nullptr;  // the piece model, hidden while the piece is out
+        RectTransform* rectBtn = nullptr;
+        Node* Tr = nullptr;
+
+        Bone() = default;
+        Bone(int _id, Node* _obj) : Id(_id), Obj(_obj), Tr(_obj) {}
+    };
+
+    // One holder panel.
+    class Holder {
+    public:
+        bool isFolded = false;
+        bool isFolding = false;
+        int count = 0;  // buttons still in the panel (set before they exist)
+        float posX = 0;
+        ScrollRect* scrollRect = nullptr;
+        RectTransform* rectScroll = nullptr;
+        RectTransform* rectContent = nullptr;
+        Image* imgArrow = nullptr;
+        std::vector<Node*> Btns;  // every button made for the stage; a destroyed one is left as nullptr
+        std::vector<Bone> Bones;  // the buttons still in the panel, top to bottom
+    };
+
+    // Set in the scene.
+    std::array<std::shared_ptr<Texture>, 2> spr_Arrows;  // [0]: next motion to the left, [1]: to the right
+    std::shared_ptr<Prefab> obj_PieceButton;               // the button template, with a ButtonHandler
+
+    UIHolderCtrl();
+    UIHolderCtrl(const UIHolderCtrl& other);
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void update() override;
+
+    // Reached by PuzzleManager through its callbacks.
     void Set_Bones(std::vector<int32_t>& list);
     void Set_ButtonObject(int32_t idx);
     void Match_Fossil(int32_t idx);
     void Set_MessageText(const std::string& eng, const std::string& kor);
     void Activate_UIBones();
+
+    // Bound to each panel's fold button, with the panel index.
+    void Button_Fold(int idx);
+
+private:
+    friend struct UIHolderCtrlTestAccess;
+
+    void fillTables();
+    void fillUIScales();  // the table data, kept in UIHolderCtrlScales.cpp
+
+    // Scene start.
+    void setUpScene();
+    void bindCallbacks();
+    void findHolders();
+
+    // Building and tearing down the buttons.
+    Sequence Create_Buttons();
+    void makeButton(int i, int j);
+    Node* makePieceModel(Node& button, int p);
+    void destroyButtons();
+    void stopBuild();
+    void setContentHeight(Holder& holder);
+    float uiScaleOf(int stage, int piece) const;
+
+    // Finding a button.
+    Bone* boneAtSlot(int k);
+    bool isKnownPiece(int32_t idx) const;
+
+    // Panel motions.
+    Sequence Do_Fold(int idx);
+    void setPanelX(Holder& holder, float x);
+    void foldAtOnce(int idx);
+
+    // The message line.
+    void Set_TextCompleted();
+    Sequence Do_TextCompleted();
+    void showProgressText();
+    void labelMoveButtons();
+
+    void turnPieceModels();
+
+    std::array<Holder, kHolderCount> m_Holders;
+    Node* pop_Menu = nullptr;
+    Quat m_PuzzleRotation{1, 0, 0, 0};
+    std::vector<int32_t> m_List;
+    Text* txt_Message = nullptr;
+    Node* tr_Aura = nullptr;
+    float m_fSlideTo = 0;
+    float m_fSlideDir = 0;
+    float m_fTimeTip = 0;
+    std::vector<int32_t> m_Idx;
+    int m_iCount0 = 0;
+    int m_iCount1 = 0;
+    int m_iSlidingIdx = 0;
+    int m_iNumCurrent = 0;
+    int m_iNumReachTo = 0;
+    bool isSet = false;
+    bool isSliding = false;
+    bool isCounting = false;
+    bool isShowTip = false;
+    std::array<std::string, kHolderCount> str_HolderName;
+    std::string tagUIPiece;
+    std::array<std::array<std::string, kLanguageCount>, 6> str_Tips;
+    std::array<std::array<float, kEasyColumns>, kDinosaurCount> m_fUIScales_0{};
+    std::array<std::array<float, kNormalColumns>, kDinosaurCount> m_fUIScales_1{};
+    std::array<std::array<float, kHardColumns>, kDinosaurCount> m_fUIScales_2{};
+
+    dlg_GetRotation get_Rotation;
+    dlg_SetAllIn set_AllIn;
+    dlg_SetAllOut set_AllOut;
+    dlg_IsMoving is_Moving;
+    dlg_GetCompleted get_Completed;
+    dlg_IsShowHint is_ShowHint;
+
+    bool m_isSceneSetUp = false;
+    // The running build of the buttons: only one at a time.
+    SequenceId m_BuildSequence;
 };
 
 }  // namespace fp
