@@ -3,9 +3,11 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "data/PrintSave.h"
+#include "game/AutoplayLaunch.h"
 #include "game/GameComponents.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/assets/StandardLoaders.h"
@@ -30,6 +32,7 @@ namespace fp {
 namespace {
 
 constexpr const char* kFirstScene = "demo";
+constexpr const char* kAutoplayScene = "scPuzzle";
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kDefaultHeadlessSeconds = 3.0f;
 
@@ -120,14 +123,32 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
 
     std::string contentDir = findContentDir(options, executablePath);
     std::string assetsDir = findAssetsDir(options, executablePath);
-    auto engine = createGameEngine(options, contentDir, assetsDir);
-    std::string scene = options.scene.empty() ? kFirstScene : options.scene;
+    LaunchOptions effective = options;
+    std::optional<UnlockedDataFolder> unlocked;
+    if (options.unlockAll) {
+        Paths player = Paths::resolveFromEnvironment(options.dataDir);
+        std::string error;
+        unlocked = UnlockedDataFolder::make(player.dataDir, player.configDir, error);
+        if (!unlocked) {
+            std::cerr << "fossil-puzzle: --unlock-all: " << error << "\n";
+            return 1;
+        }
+        effective.dataDir = unlocked->path();
+    }
+    auto engine = createGameEngine(effective, contentDir, assetsDir);
+    const bool autoplay = !options.autoplay.empty();
+    std::string scene = !options.scene.empty() ? options.scene : autoplay ? kAutoplayScene : kFirstScene;
     engine->loadScene(scene);
     if (!engine->scene()) {
         std::cerr << "fossil-puzzle: cannot start: " << engine->lastSceneError() << "\n";
         return 1;
     }
     engine->log().write("started scene " + scene + " (no window yet: running headless)");
+    if (autoplay)
+        return runAutoplay(*engine, options.autoplay, std::cout, [&engine] {
+            engine->step(kFrameTime);
+            return true;
+        });
     runFrames(*engine, options);
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "game/Autoplay.h"
+
 namespace fp {
 
 namespace {
@@ -52,6 +54,9 @@ std::string launchUsage() {
            "  --seconds S           headless: run S seconds of game time, then exit\n"
            "  --screenshot FILE     with --frames: save the last frame as a PNG\n"
            "  --print-save PATH     print a save file as JSON and exit\n"
+           "  --autoplay STAGES     play stages by themselves and exit (0, 0-5, 1,3 or all),\n"
+           "                        printing a line per stage; exit code 0 if all completed\n"
+           "  --unlock-all          every stage open, on a copy of the progress that is never saved\n"
            "  --help                this text\n"
            "  --version             the game's version\n";
 }
@@ -120,6 +125,13 @@ ParseResult parseLaunchOptions(const std::vector<std::string>& args) {
         } else if (a == "--print-save") {
             if (!value(v)) return r;
             o.printSave = v;
+        } else if (a == "--autoplay") {
+            if (!value(v)) return r;
+            auto stages = parseAutoplayStages(v, r.error);
+            if (!stages) return r;
+            o.autoplay = *stages;
+        } else if (a == "--unlock-all") {
+            o.unlockAll = true;
         } else {
             r.error = "unknown option " + a;
             return r;

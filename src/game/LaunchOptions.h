@@ -20,6 +20,8 @@ struct LaunchOptions {
     std::optional<float> seconds;   // headless: run this much game time, then exit
     std::string screenshot;         // with frames: PNG of the last frame
     std::string printSave;          // print the save file at this path and exit
+    std::vector<int> autoplay;      // stages to play by themselves, in this order; empty: none
+    bool unlockAll = false;         // every stage open, on a copy of the progress never saved
     bool help = false;
     bool version = false;
 };

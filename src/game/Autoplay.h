@@ -1,0 +1,98 @@
+#pragma once
+// Plays stages of the puzzle scene the way a child does, through input events only: it turns the
+// stage menu's carousel with its arrows, presses the difficulty button, pulls each piece sideways
+// out of its holder button (scrolling the panel's list when no button is in view), carries the
+// loose piece over its place until it snaps in and lets go, then leaves the result screen for the
+// menu. What it presses it finds by looking at the scene, as a player looks at the screen.
+//
+// One line per stage goes to the output: its index, its pieces and the game seconds it took.
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/AutoplayScript.h"
+#include "platform/core/Math.h"
+
+namespace fp {
+
+class Engine;
+class Node;
+class Scene;
+
+// "all", a stage "7", a range "0-5" or a comma list of these. Empty with `error` set when the
+// text names anything else.
+std::optional<std::vector<int>> parseAutoplayStages(const std::string& text, std::string& error);
+// Every stage, in an order in which each one is open when its turn comes on a first run.
+std::vector<int> stagesInUnlockOrder();
+
+class Autoplay {
+public:
+    struct StageResult {
+        int stage = -1;
+        int pieces = 0;
+        double seconds = 0;
+        bool completed = false;
+        bool locked = false;  // not open, so not played
+        std::string problem;  // why it was not completed
+    };
+
+    Autoplay(Engine& engine, std::vector<int> stages, std::ostream& out);
+    ~Autoplay();
+    Autoplay(const Autoplay&) = delete;
+    Autoplay& operator=(const Autoplay&) = delete;
+
+    // Makes an autoplay that looks at each frame once it is over and queues the input for the next.
+    static std::shared_ptr<Autoplay> install(Engine& engine, std::vector<int> stages, std::ostream& out);
+
+    // Decides the next input; called after every frame.
+    void afterFrame();
+    bool finished() const;
+    // Every stage named was completed.
+    bool succeeded() const;
+    const std::vector<StageResult>& results() const { return m_results; }
+
+private:
+    Script run();
+    Script playStage(int stage);
+    Script turnCarouselTo(int dinosaur);
+    Script fitEveryPiece(StageResult& result);
+    Script fitPiece(Node& button, int piece);
+    Script waitForListToSettle(Node& button);
+    Script returnToMenu();
+    Script tap(Node& node);
+    Script waitUntil(std::function<bool()> condition, float seconds, const char* what, bool& ok);
+    Script waitSeconds(float seconds);
+
+    Scene* scene() const;
+    bool menuAtRest() const;
+    int centredDinosaur() const;
+    bool fadeCoverShown() const;
+    bool holderPanelsReady(int pieces) const;
+    std::vector<Node*> pieceButtons() const;
+    Node* visibleButton() const;
+    Node* wantedButton() const;
+    bool isInView(Node& button) const;
+    Node* scrollControlTowards(Node& button) const;
+    Vec2 screenOfWorld(const Vec3& world) const;
+    Node* loosePiece(int piece) const;
+    Node* placeOf(int piece) const;
+
+    void pointerDown(Vec2 p);
+    void pointerMove(Vec2 p);
+    void pointerUp(Vec2 p);
+    void report(const StageResult& r);
+    void reportOnce(const std::string& line);
+
+    Engine& m_engine;
+    std::vector<int> m_stages;
+    std::ostream& m_out;
+    std::vector<StageResult> m_results;
+    std::unique_ptr<ScriptRunner> m_runner;
+    Vec2 m_pointer{0, 0};
+    std::vector<std::string> m_reported;
+};
+
+}  // namespace fp
