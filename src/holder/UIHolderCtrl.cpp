@@ -67,7 +67,10 @@ UIHolderCtrl::UIHolderCtrl(const UIHolderCtrl& other)
 
 // ---- Scene start ----------------------------------------------------------------------------
 
-void UIHolderCtrl::awake() { setUpScene(); }
+void UIHolderCtrl::awake() {
+    loadGeneratedUIScales();
+    setUpScene();
+}
 
 // Runs when the play panel is first active, at scene load, so the panels are known before the
 // first stage is built (which happens in the same step that shows the panel).

@@ -93,6 +93,10 @@ private:
 
     void fillTables();
     void fillUIScales();  // the table data, kept in UIHolderCtrlScales.cpp
+    // Takes the rows the asset tool measured from the piece models it made ("ui_scales.json"),
+    // keeping the three rows that are fixed by design; the built-in rows stay where the file is
+    // missing or a value is not a whole number from 10 to 90.
+    void loadGeneratedUIScales();
 
     // Scene start.
     void setUpScene();

@@ -3,6 +3,13 @@
 // columns past a stage's pieces are never read.
 #include "holder/UIHolderCtrl.h"
 
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/assets/AssetRegistry.h"
+#include "platform/core/Engine.h"
+#include "platform/storage/Files.h"
+
 namespace fp {
 
 void UIHolderCtrl::fillUIScales() {
@@ -54,6 +61,65 @@ void UIHolderCtrl::fillUIScales() {
         {{56, 69, 90, 90, 63, 62, 87, 87, 90, 31, 90, 90, 71, 71, 90, 90, 90, 70, 70, 31, 90, 69, 69, 31, 90,
           67, 67, 90, 66, 66, 31, 73, 73, 78, 78, 44, 44, 31, 53, 31, 76, 79, 84, 87, 0, 0, 0, 0}},
     }};
+}
+
+}  // namespace fp
+
+namespace fp {
+
+namespace {
+
+// The rows fixed by design: Easy Triceratops, Normal Apatosaurus, Hard Tyrannosaurus.
+bool isFixedRow(int difficulty, int dinosaur) {
+    return (difficulty == 0 && dinosaur == 0) || (difficulty == 1 && dinosaur == 1) || (difficulty == 2 && dinosaur == 4);
+}
+
+template <size_t N>
+void takeRow(std::array<float, N>& row, const nlohmann::json& values, int pieces) {
+    if (!values.is_array()) return;
+    std::array<float, N> taken = row;
+    for (int p = 0; p < pieces && p < static_cast<int>(N); ++p) {
+        const auto& v = values.size() > static_cast<size_t>(p) ? values[static_cast<size_t>(p)] : nlohmann::json();
+        if (!v.is_number()) return;
+        double s = v.get<double>();
+        if (!(s >= 10 && s <= 90) || std::floor(s) != s) return;
+        taken[static_cast<size_t>(p)] = static_cast<float>(s);
+    }
+    row = taken;
+}
+
+}  // namespace
+
+void UIHolderCtrl::loadGeneratedUIScales() {
+    auto* assets = engine().service<AssetRegistry>();
+    auto file = assets ? assets->resolve("ui_scales", {".json"}) : std::nullopt;
+    if (!file) return;
+    std::string error;
+    auto text = readFile(*file, 1u << 20, &error);
+    nlohmann::json table;
+    try {
+        if (text) table = nlohmann::json::parse(*text);
+    } catch (const std::exception&) {
+        error = "not valid JSON";
+    }
+    if (!table.is_object()) {
+        engine().log().write("piece button scales: " + *file + " unreadable (" + error + "); using the built-in table");
+        return;
+    }
+    const char* keys[] = {"easy", "normal", "hard"};
+    for (int difficulty = 0; difficulty < kDifficultyCount; ++difficulty) {
+        const auto& rows = table.value(keys[difficulty], nlohmann::json());
+        if (!rows.is_array()) continue;
+        for (int dinosaur = 0; dinosaur < kDinosaurCount && static_cast<size_t>(dinosaur) < rows.size(); ++dinosaur) {
+            if (isFixedRow(difficulty, dinosaur)) continue;
+            const auto& values = rows[static_cast<size_t>(dinosaur)];
+            int pieces = kPiecesPerStage[static_cast<size_t>(stageIndex(dinosaur, difficulty))];
+            auto d = static_cast<size_t>(dinosaur);
+            if (difficulty == 0) takeRow(m_fUIScales_0[d], values, pieces);
+            if (difficulty == 1) takeRow(m_fUIScales_1[d], values, pieces);
+            if (difficulty == 2) takeRow(m_fUIScales_2[d], values, pieces);
+        }
+    }
 }
 
 }  // namespace fp
