@@ -94,8 +94,9 @@ struct GameRun {
     std::string output;
 };
 
-GameRun runGame(const std::string& args) {
-    const std::string outFile = (std::filesystem::temp_directory_path() / "fp-autoplay-out.txt").string();
+// `outFolder`: a folder of this test's own, so runs in parallel never share the output file.
+GameRun runGame(const std::string& args, const std::string& outFolder) {
+    const std::string outFile = outFolder + "/autoplay-out.txt";
     const std::string cmd = std::string(FP_GAME_BINARY) + " " + args + " >" + outFile + " 2>/dev/null";
     const int status = std::system(cmd.c_str());
     GameRun r;
@@ -122,7 +123,7 @@ protected:
 };
 
 TEST_F(AutoplayRun, AllEighteenStagesInUnlockOrderEndWithEverythingPlayableAndTheWholePark) {
-    GameRun r = runGame(args("--autoplay all"));
+    GameRun r = runGame(args("--autoplay all"), dir);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::vector<int> reported;
     std::regex line("stage ([0-9]+): ([0-9]+) pieces, [0-9]+\\.[0-9] s\n");
@@ -143,7 +144,7 @@ TEST_F(AutoplayRun, AllEighteenStagesInUnlockOrderEndWithEverythingPlayableAndTh
 }
 
 TEST_F(AutoplayRun, ALockedStageIsNotPlayedAndFailsTheRun) {
-    GameRun r = runGame(args("--autoplay 0,16"));
+    GameRun r = runGame(args("--autoplay 0,16"), dir);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("stage 0: 13 pieces, "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("stage 16: 48 pieces, not completed (locked)"), std::string::npos) << r.output;
@@ -162,7 +163,7 @@ TEST_F(AutoplayRun, UnlockAllOpensEveryStageForThisRunOnly) {
     std::ifstream in(saveFilePath(dir), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
-    GameRun r = runGame(args("--autoplay 16 --unlock-all"));
+    GameRun r = runGame(args("--autoplay 16 --unlock-all"), dir);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("stage 16: 48 pieces, "), std::string::npos) << r.output;
     std::ifstream after(saveFilePath(dir), std::ios::binary);
