@@ -31,7 +31,7 @@ namespace fp {
 
 namespace {
 
-constexpr const char* kFirstScene = "demo";
+constexpr const char* kFirstScene = "scPuzzle";
 constexpr const char* kAutoplayScene = "scPuzzle";
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kDefaultHeadlessSeconds = 3.0f;

@@ -40,7 +40,7 @@ int runGame(const std::string& args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(LaunchOptions, TheExecutableRunsTheDemoAndRefusesBadOptions) {
+TEST(LaunchOptions, TheExecutableStartsAndRefusesBadOptions) {
     std::string dir = (std::filesystem::temp_directory_path() / "fp-launch-test").string();
     EXPECT_EQ(runGame("--headless --frames 5 --data-dir " + dir), 0);
     EXPECT_TRUE(std::filesystem::exists(dir + "/fossil-puzzle.log"));
