@@ -61,7 +61,7 @@ while IFS= read -r source; do
   "$cxx" "${object_flags[@]}" -c "$source" -o "$object" &
   jobs=$((jobs + 1))
   if [ "$jobs" -ge "$(nproc)" ]; then wait -n; jobs=$((jobs - 1)); fi
-done < <(find "$root/src/platform" "$root/src/game/DemoComponents.cpp" -name '*.cpp' \
+done < <(find "$root/src/platform" "$root/src/game/DemoComponents.cpp" "$root/src/data/StageCatalogue.cpp" -name '*.cpp' \
               -not -path '*/desktop/*' -not -path '*/glrender/*' | sort)
 wait
 mapfile -t core_sources < <(find "$objects" -name '*.o' | sort)
