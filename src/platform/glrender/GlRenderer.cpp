@@ -1,0 +1,778 @@
+#include "platform/glrender/GlRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
+#include "platform/glrender/GlFrameTarget.h"
+#include "platform/glrender/GlProgram.h"
+#include "platform/glrender/GlResourceCache.h"
+#include "platform/glrender/GlShaderSources.h"
+#include "platform/glrender/GlUiPass.h"
+#include "platform/glrender/MeshLod.h"
+#include "platform/render/Camera.h"
+#include "platform/render/OutlineHighlight.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+
+namespace fp {
+
+namespace {
+
+constexpr uint64_t kCollectEveryFrames = 60;
+constexpr uint64_t kMaxIdleFrames = 600;
+// Meshes bigger than this are drawn alone: merging them would copy much for one call saved.
+constexpr size_t kMaxBatchedVertices = 16384;
+constexpr int kUiLayer = 5;
+
+struct MeshProgram {
+    GlProgram program;
+    GLint viewProjection = -1, slots = -1, joints = -1, texture = -1, lit = -1, rim = -1;
+    GLint towardsSun = -1, sunColor = -1, skyColor = -1, groundColor = -1, cameraPosition = -1;
+    GLint viewportSize = -1, outlineWidth = -1, outlineColor = -1;
+    uint64_t appliedCamera = 0;
+
+    void lookUp() {
+        viewProjection = program.uniform("uViewProjection");
+        slots = program.uniform("uSlots");
+        joints = program.uniform("uJoints");
+        texture = program.uniform("uTexture");
+        lit = program.uniform("uLit");
+        rim = program.uniform("uRim");
+        towardsSun = program.uniform("uSunDirection");
+        sunColor = program.uniform("uSunColor");
+        skyColor = program.uniform("uSkyColor");
+        groundColor = program.uniform("uGroundColor");
+        cameraPosition = program.uniform("uCameraPosition");
+        viewportSize = program.uniform("uViewportSize");
+        outlineWidth = program.uniform("uOutlineWidth");
+        outlineColor = program.uniform("uOutlineColor");
+    }
+};
+
+struct ParticleProgram {
+    GlProgram program;
+    GLint viewProjection = -1, texture = -1, softDot = -1;
+};
+
+struct ParticleVertex {
+    float position[3];
+    float uv[2];
+    uint8_t color[4];
+};
+
+struct MeshItem {
+    std::shared_ptr<Mesh> source;  // the renderer's mesh (drawn as it is or as a coarser copy)
+    const GpuMesh* gpu = nullptr;
+    const SkinnedMeshRenderer* skinned = nullptr;
+    const Material* material = nullptr;
+    const OutlineHighlight* outline = nullptr;
+    Mat4 world{1.0f};
+    Bounds bounds;  // world space
+    Vec3 sphereCentre{0};  // the ball around the mesh in world space: the same however it turns
+    float sphereRadius = 0;
+    int detail = -1;  // level of detail its size on screen allows (see MeshLodCache::levelFor)
+    int layer = 0;
+    int clip = -1;  // the mask rectangle it is clipped to (into the frame's clips), or none
+};
+
+// A scissor box in frame pixels.
+struct ClipBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct CameraState {
+    const Camera* camera = nullptr;
+    Mat4 viewProjection{1.0f};
+    Mat4 projection{1.0f};
+    bool perspective = true;
+    std::array<Vec4, 6> planes{};  // inside: dot(plane, (p, 1)) >= 0
+    Vec3 position{0}, forward{0, 0, 1}, right{1, 0, 0}, up{0, 1, 0};
+    int width = 1, height = 1;
+    uint64_t serial = 0;
+};
+
+// Items that may share a draw call look alike in everything but world matrix and colour.
+auto lookKey(const MeshItem& item) {
+    const Material& m = *item.material;
+    return std::make_tuple(static_cast<int>(m.blend), item.clip, static_cast<int>(m.shading), m.texture.get(),
+                           m.doubleSided, m.rim, item.skinned != nullptr);
+}
+
+void appendRows(const Mat4& m, std::vector<float>& out) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) out.push_back(m[col][row]);
+}
+
+void appendColor(const Color& c, std::vector<float>& out) {
+    out.insert(out.end(), {c.r, c.g, c.b, c.a});
+}
+
+uint8_t colorByte(float v) {
+    return std::isfinite(v) ? static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) : 0;
+}
+
+Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void setBlend(BlendMode blend) {
+    if (blend == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    if (blend == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void setCulling(bool doubleSided) {
+    if (doubleSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Impl(Log& l, const Lighting& light, RenderStats& s)
+        : log(l), lighting(light), stats(s), target(l), meshes(l), textures(l) {}
+    ~Impl() {
+        if (particleVao) glDeleteVertexArrays(1, &particleVao);
+        if (particleVertices) glDeleteBuffers(1, &particleVertices);
+        if (particleIndices) glDeleteBuffers(1, &particleIndices);
+    }
+
+    Log& log;
+    const Lighting& lighting;
+    RenderStats& stats;
+    GlslDialect dialect = GlslDialect::Es300;
+    int requestedSamples = 4;
+    GlFrameTarget target;
+    GlMeshCache meshes;
+    GlTextureCache textures;
+    GlBatchCache batches;
+    MeshLodCache lods;
+    MeshProgram plain, skinned, outline, outlineSkinned;
+    ParticleProgram particle;
+    std::unique_ptr<GlUiPass> ui;
+    GLuint particleVao = 0, particleVertices = 0, particleIndices = 0;
+    size_t particleQuadCapacity = 0;
+    uint64_t frame = 0;
+    uint64_t cameraSerial = 0;
+    CameraState cam;
+    const MeshProgram* current = nullptr;
+
+    std::vector<MeshItem> items;
+    std::vector<ClipBox> clips;
+    std::vector<std::pair<const Node*, int>> clipOfMask;
+    int appliedClip = -2;
+    std::vector<const ParticleEmitter*> emitters;
+    std::vector<const MeshItem*> opaque, transparent, outlined;
+    std::vector<float> slotData, jointData;
+    std::vector<Mat4> jointMatrices;
+    std::vector<ParticleVertex> particleData;
+    std::set<std::pair<const void*, std::string>> reported;
+
+    bool buildPrograms();
+    bool buildMeshProgram(MeshProgram& p, const std::string& name, const std::string& defines, const char* fragment);
+    void reportOnce(const void* who, const std::string& line);
+
+    void collect(Scene& scene);
+    void collectNode(Node& node);
+    int clipFor(const Node& node);
+    bool insideClip(const MeshItem& item) const;
+    void applyClip(int clip);
+    void drawCamera(const Camera& camera, Scene& scene);
+    void sortIntoPasses(const Camera& camera);
+    bool inView(const MeshItem& item) const;
+    float pixelsAcross(const MeshItem& item) const;
+    void clearFor(const Camera& camera);
+    void setCamera(const Camera& camera);
+    void useProgram(MeshProgram& p);
+    void setMaterialUniforms(MeshProgram& p, const Material& m);
+
+    void drawOpaque();
+    void drawTransparent();
+    void drawRun(const std::vector<const MeshItem*>& run, bool keepOrder);
+    void drawSingle(const MeshItem& item, MeshProgram* forced = nullptr);
+    void drawMerged(const std::vector<const MeshItem*>& chunk, bool keepOrder);
+    bool bindJoints(MeshProgram& p, const MeshItem& item);
+    void drawOutlines();
+    void drawParticles();
+    void drawElements(GLsizei count, long triangles);
+    void ensureParticleBuffers(size_t quads);
+};
+
+GlRenderer::GlRenderer(Log& log) : m_log(log) {}
+GlRenderer::~GlRenderer() = default;
+
+int GlRenderer::samples() const { return m_impl ? m_impl->target.samples() : 0; }
+
+bool GlRenderer::init(GlslDialect dialect, int samples) {
+    m_impl = std::make_unique<Impl>(m_log, m_lighting, m_stats);
+    m_impl->dialect = dialect;
+    m_impl->requestedSamples = samples;
+    m_impl->textures.createDefaults();
+    m_ready = m_impl->buildPrograms();
+    if (!m_ready) m_impl.reset();
+    return m_ready;
+}
+
+void GlRenderer::Impl::reportOnce(const void* who, const std::string& line) {
+    if (reported.size() > 4096) reported.clear();
+    if (reported.emplace(who, line).second) log.write("renderer: " + line);
+}
+
+bool GlRenderer::Impl::buildMeshProgram(MeshProgram& p, const std::string& name, const std::string& defines,
+                                        const char* fragment) {
+    std::string all = "#define MAX_SLOTS " + std::to_string(shaders::kMaxSlots) + "\n#define MAX_JOINTS " +
+                      std::to_string(shaders::kMaxJoints) + "\n" + defines;
+    if (!p.program.build(dialect, name, all, shaders::kMeshVertex, fragment, log)) return false;
+    p.lookUp();
+    return true;
+}
+
+bool GlRenderer::Impl::buildPrograms() {
+    bool ok = buildMeshProgram(plain, "mesh", "", shaders::kMeshFragment) &&
+              buildMeshProgram(skinned, "skinned mesh", "#define SKINNED 1\n", shaders::kMeshFragment) &&
+              buildMeshProgram(outline, "outline", "#define OUTLINE 1\n", shaders::kOutlineFragment) &&
+              buildMeshProgram(outlineSkinned, "skinned outline", "#define OUTLINE 1\n#define SKINNED 1\n",
+                               shaders::kOutlineFragment) &&
+              particle.program.build(dialect, "particles", "", shaders::kParticleVertex, shaders::kParticleFragment, log);
+    if (!ok) return false;
+    particle.viewProjection = particle.program.uniform("uViewProjection");
+    particle.texture = particle.program.uniform("uTexture");
+    particle.softDot = particle.program.uniform("uSoftDot");
+    ui = std::make_unique<GlUiPass>(log, textures);
+    return ui->init(dialect);
+}
+
+// ---- the frame
+
+void GlRenderer::render(Scene* scene, int width, int height) {
+    m_stats = {};
+    if (!m_impl) return;
+    Impl& r = *m_impl;
+    ++r.frame;
+    r.meshes.beginFrame();
+    r.textures.beginFrame();
+    r.batches.beginFrame();
+    if (!r.target.prepare(width, height, r.requestedSamples)) return;
+    r.target.bindForDrawing();
+    glDisable(GL_SCISSOR_TEST);
+    glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (scene) {
+        r.collect(*scene);
+        std::vector<Camera*> cameras = Camera::allByDepth(*scene);
+        for (Camera* camera : cameras) {
+            if (!camera->isActiveAndEnabled()) continue;
+            r.drawCamera(*camera, *scene);
+            ++m_stats.cameras;
+        }
+    }
+    r.target.resolve();
+    glBindVertexArray(0);
+    r.current = nullptr;
+    if (r.frame % kCollectEveryFrames == 0) {
+        r.meshes.collect(r.frame, kMaxIdleFrames);
+        r.textures.collect(r.frame, kMaxIdleFrames);
+        r.batches.collect(r.frame, kMaxIdleFrames);
+        r.lods.collect(r.frame, kMaxIdleFrames);
+    }
+    m_stats.uploads = r.meshes.counters().uploads + r.textures.counters().uploads + r.batches.counters().uploads;
+    r.items.clear();
+    r.emitters.clear();
+    r.clips.clear();
+    r.clipOfMask.clear();
+    // Asking for errors can make the GPU wait (in browsers especially): only now and then.
+    if (r.frame < 120 || r.frame % 600 == 0)
+        if (std::string errors = takeGlErrors(); !errors.empty()) r.reportOnce(this, "GL errors in a frame: " + errors);
+}
+
+void GlRenderer::present(GLuint windowFramebuffer, int windowWidth, int windowHeight) {
+    if (!m_impl || m_impl->target.width() == 0) return;
+    m_impl->target.copyToWindow(windowFramebuffer, windowWidth, windowHeight);
+}
+
+bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    if (!m_impl || m_impl->target.width() == 0) return false;
+    width = m_impl->target.width();
+    height = m_impl->target.height();
+    return m_impl->target.readPixels(rgba);
+}
+
+void GlRenderer::Impl::collect(Scene& scene) {
+    for (size_t i = 0; i < scene.rootCount(); ++i) collectNode(*scene.root(i));
+}
+
+void GlRenderer::Impl::collectNode(Node& root) {
+    root.visit([this](Node& node) {
+        if (!node.activeSelf()) return false;
+        for (auto& component : node.components()) {
+            if (!component->enabled()) continue;
+            if (auto* emitter = dynamic_cast<const ParticleEmitter*>(component.get())) {
+                emitters.push_back(emitter);
+                continue;
+            }
+            auto* renderer = dynamic_cast<const Renderer*>(component.get());
+            if (!renderer || !renderer->mesh) continue;
+            MeshItem item;
+            item.gpu = meshes.get(renderer->mesh, frame);
+            if (!item.gpu) continue;
+            item.source = renderer->mesh;
+            item.skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer);
+            if (item.skinned && item.gpu->maxJoint < 0) item.skinned = nullptr;
+            item.material = &renderer->drawMaterial();
+            item.outline = OutlineHighlight::affecting(node);
+            item.world = node.localToWorld();
+            item.bounds = renderer->mesh->bounds.transformed(item.world);
+            const float scale = std::max({glm::length(Vec3(item.world[0])), glm::length(Vec3(item.world[1])),
+                                          glm::length(Vec3(item.world[2]))});
+            item.sphereRadius = glm::length(renderer->mesh->bounds.extents()) * scale;
+            item.sphereCentre = Vec3(item.world * Vec4(renderer->mesh->bounds.center(), 1.0f));
+            item.layer = node.layer();
+            item.clip = clipFor(node);
+            items.push_back(std::move(item));
+        }
+        return true;
+    });
+}
+
+// Meshes below a mask (the piece models in a scroll list of buttons) are clipped to it like
+// the pictures there.
+int GlRenderer::Impl::clipFor(const Node& node) {
+    const Node* maskNode = nullptr;
+    for (const Node* n = &node; n && !maskNode; n = n->parent()) {
+        const RectMask* mask = n->getComponent<RectMask>();
+        if (mask && mask->enabled() && n->getComponent<RectTransform>()) maskNode = n;
+    }
+    if (!maskNode) return -1;
+    for (auto& [known, index] : clipOfMask)
+        if (known == maskNode) return index;
+    Rect r = maskNode->getComponent<RectTransform>()->screenRect();
+    ClipBox box;
+    if (std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height)) {
+        const float w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
+        const float x0 = std::clamp(std::floor(r.x), 0.0f, w), y0 = std::clamp(std::floor(r.y), 0.0f, h);
+        const float x1 = std::clamp(std::ceil(r.xMax()), 0.0f, w), y1 = std::clamp(std::ceil(r.yMax()), 0.0f, h);
+        box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    }
+    clips.push_back(box);
+    clipOfMask.emplace_back(maskNode, static_cast<int>(clips.size()) - 1);
+    return clipOfMask.back().second;
+}
+
+bool GlRenderer::Impl::insideClip(const MeshItem& item) const {
+    if (item.clip < 0) return true;
+    const ClipBox& c = clips[static_cast<size_t>(item.clip)];
+    if (c.width <= 0 || c.height <= 0) return false;
+    const Vec4 p = cam.viewProjection * Vec4(item.sphereCentre, 1.0f);
+    if (p.w <= 1e-6f) return true;  // reaches behind the camera: leave it to the scissor
+    const Vec2 size(static_cast<float>(cam.width), static_cast<float>(cam.height));
+    const Vec2 centre = (Vec2(p) / p.w * 0.5f + 0.5f) * size;
+    const float radius = pixelsAcross(item) * 0.5f;
+    return centre.x + radius > static_cast<float>(c.x) && centre.x - radius < static_cast<float>(c.x + c.width) &&
+           centre.y + radius > static_cast<float>(c.y) && centre.y - radius < static_cast<float>(c.y + c.height);
+}
+
+void GlRenderer::Impl::applyClip(int clip) {
+    if (clip == appliedClip) return;
+    appliedClip = clip;
+    if (clip < 0) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const ClipBox& c = clips[static_cast<size_t>(clip)];
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(c.x, c.y, c.width, c.height);
+}
+
+void GlRenderer::Impl::clearFor(const Camera& camera) {
+    if (camera.clearFlags == Camera::ClearFlags::Nothing) return;
+    glDepthMask(GL_TRUE);  // glClear obeys the depth mask
+    glStencilMask(0xFF);
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+        const Color& c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    glClear(bits);
+}
+
+void GlRenderer::Impl::setCamera(const Camera& camera) {
+    cam.camera = &camera;
+    cam.viewProjection = camera.projectionMatrix() * camera.viewMatrix();
+    const Node* n = camera.node();
+    cam.projection = camera.projectionMatrix();
+    cam.perspective = camera.projection == Camera::Projection::Perspective;
+    // The view's side, near and far planes from the matrix's rows.
+    const Mat4 m = glm::transpose(cam.viewProjection);
+    cam.planes = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    cam.position = n ? n->position() : Vec3(0);
+    Quat q = n ? n->rotation() : Quat(1, 0, 0, 0);
+    cam.forward = q * Vec3(0, 0, 1);
+    cam.right = q * Vec3(1, 0, 0);
+    cam.up = q * Vec3(0, 1, 0);
+    cam.width = target.width();
+    cam.height = target.height();
+    cam.serial = ++cameraSerial;
+    current = nullptr;
+    appliedClip = -2;
+}
+
+void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene) {
+    clearFor(camera);
+    setCamera(camera);
+    sortIntoPasses(camera);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    drawOpaque();
+    if (ui && camera.drawsLayer(kUiLayer)) {
+        current = nullptr;
+        UiPassStats drawn = ui->draw(scene, camera, cam.viewProjection, target.width(), target.height(), frame);
+        stats.drawCalls += drawn.drawCalls;
+        stats.uiQuads += drawn.quads;
+        appliedClip = -2;  // the UI sets its own clipping
+    }
+    drawTransparent();
+    applyClip(-1);
+    drawParticles();
+    drawOutlines();
+    applyClip(-1);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(0);
+}
+
+// Culling goes by the ball around each mesh, so that turning pieces do not flicker in and out
+// of the draw lists (and of their merged buffers) at the edges.
+bool GlRenderer::Impl::inView(const MeshItem& item) const {
+    for (const Vec4& plane : cam.planes) {
+        const float length = glm::length(Vec3(plane));
+        if (length > 0 && (glm::dot(Vec3(plane), item.sphereCentre) + plane.w) / length < -item.sphereRadius) return false;
+    }
+    return true;
+}
+
+// The size on screen of the ball around the mesh: unlike its box, it stays the same while the
+// mesh turns, so a turning model keeps its level of detail (and its merged buffers).
+float GlRenderer::Impl::pixelsAcross(const MeshItem& item) const {
+    float perUnit = cam.projection[1][1] * 0.5f * static_cast<float>(cam.height);
+    if (cam.perspective) {
+        const float depth = glm::dot(item.sphereCentre - cam.position, cam.forward) - item.sphereRadius;
+        if (depth <= 1e-3f) return std::numeric_limits<float>::infinity();
+        perUnit /= depth;
+    }
+    return 2.0f * item.sphereRadius * perUnit;
+}
+
+// What this camera shows: its layers, inside its view, each mesh at the detail its size needs.
+void GlRenderer::Impl::sortIntoPasses(const Camera& camera) {
+    opaque.clear();
+    transparent.clear();
+    outlined.clear();
+    for (MeshItem& item : items) {
+        if (!camera.drawsLayer(item.layer)) continue;
+        // Bent meshes may reach past the box of their rest pose, so they are always drawn.
+        if (!item.skinned && !inView(item)) continue;
+        if (!insideClip(item)) continue;
+        item.detail = item.skinned ? -1 : MeshLodCache::levelFor(pixelsAcross(item));
+        (item.material->blend == BlendMode::Opaque ? opaque : transparent).push_back(&item);
+        if (item.outline) outlined.push_back(&item);
+    }
+}
+
+void GlRenderer::Impl::useProgram(MeshProgram& p) {
+    if (current != &p) {
+        p.program.use();
+        current = &p;
+    }
+    if (p.appliedCamera == cam.serial) return;
+    p.appliedCamera = cam.serial;
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, &cam.viewProjection[0][0]);
+    glUniform3fv(p.cameraPosition, 1, &cam.position[0]);
+    glUniform3fv(p.towardsSun, 1, &lighting.towardsSun[0]);
+    glUniform3f(p.sunColor, lighting.sunColor.r, lighting.sunColor.g, lighting.sunColor.b);
+    glUniform3f(p.skyColor, lighting.skyColor.r, lighting.skyColor.g, lighting.skyColor.b);
+    glUniform3f(p.groundColor, lighting.groundColor.r, lighting.groundColor.g, lighting.groundColor.b);
+    glUniform2f(p.viewportSize, static_cast<float>(cam.width), static_cast<float>(cam.height));
+    glUniform1i(p.texture, 0);
+}
+
+void GlRenderer::Impl::setMaterialUniforms(MeshProgram& p, const Material& m) {
+    glUniform1i(p.lit, m.shading == Shading::Lit ? 1 : 0);
+    glUniform1f(p.rim, m.rim);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.get(m.texture, frame));
+    setBlend(m.blend);
+    setCulling(m.doubleSided);
+}
+
+void GlRenderer::Impl::drawElements(GLsizei count, long triangles) {
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += triangles;
+}
+
+void GlRenderer::Impl::drawOpaque() {
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const MeshItem* a, const MeshItem* b) { return lookKey(*a) < lookKey(*b); });
+    glDepthMask(GL_TRUE);
+    std::vector<const MeshItem*> run;
+    for (size_t i = 0; i < opaque.size(); ++i) {
+        run.push_back(opaque[i]);
+        if (i + 1 == opaque.size() || lookKey(*opaque[i + 1]) != lookKey(*opaque[i])) {
+            drawRun(run, false);
+            run.clear();
+        }
+    }
+}
+
+void GlRenderer::Impl::drawTransparent() {
+    const Vec3 eye = cam.position, forward = cam.forward;
+    auto depth = [&](const MeshItem* item) { return glm::dot(item->bounds.center() - eye, forward); };
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [&](const MeshItem* a, const MeshItem* b) { return depth(a) > depth(b); });
+    glDepthMask(GL_FALSE);
+    std::vector<const MeshItem*> run;
+    for (size_t i = 0; i < transparent.size(); ++i) {
+        run.push_back(transparent[i]);
+        if (i + 1 == transparent.size() || lookKey(*transparent[i + 1]) != lookKey(*transparent[i])) {
+            drawRun(run, true);
+            run.clear();
+        }
+    }
+    glDepthMask(GL_TRUE);
+}
+
+// Items of one look: skinned and big meshes alone, the rest merged kMaxSlots at a time.
+void GlRenderer::Impl::drawRun(const std::vector<const MeshItem*>& run, bool keepOrder) {
+    std::vector<const MeshItem*> chunk;
+    auto flush = [&] {
+        if (chunk.size() == 1)
+            drawSingle(*chunk.front());
+        else if (!chunk.empty())
+            drawMerged(chunk, keepOrder);
+        chunk.clear();
+    };
+    for (const MeshItem* item : run) {
+        if (item->skinned || item->gpu->vertexCount > kMaxBatchedVertices) {
+            if (keepOrder) flush();
+            drawSingle(*item);
+            continue;
+        }
+        chunk.push_back(item);
+        if (chunk.size() == static_cast<size_t>(shaders::kMaxSlots)) flush();
+    }
+    flush();
+}
+
+bool GlRenderer::Impl::bindJoints(MeshProgram& p, const MeshItem& item) {
+    const SkinnedMeshRenderer& skin = *item.skinned;
+    if (skin.joints.size() > static_cast<size_t>(shaders::kMaxJoints) ||
+        item.gpu->maxJoint >= static_cast<int>(skin.joints.size())) {
+        reportOnce(&skin, "skinned mesh \"" + item.source->name + "\" on " + skin.node()->path() + " uses joint " +
+                              std::to_string(item.gpu->maxJoint) + " of " + std::to_string(skin.joints.size()) +
+                              " (at most " + std::to_string(shaders::kMaxJoints) + "): drawn unbent");
+        return false;
+    }
+    skin.computeJointMatrices(jointMatrices);
+    jointData.clear();
+    for (const Mat4& m : jointMatrices) appendRows(m, jointData);
+    if (jointData.empty()) return false;
+    glUniform4fv(p.joints, static_cast<GLsizei>(jointData.size() / 4), jointData.data());
+    return true;
+}
+
+void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
+    MeshProgram* p = forced;
+    if (!p) p = item.skinned ? &skinned : &plain;
+    const bool wantsJoints = p == &skinned || p == &outlineSkinned;
+    useProgram(*p);
+    if (wantsJoints && !bindJoints(*p, item)) {
+        p = p == &skinned ? &plain : &outline;
+        useProgram(*p);
+    }
+    if (!forced) setMaterialUniforms(*p, *item.material);
+    applyClip(item.clip);
+    slotData.clear();
+    appendRows(item.world, slotData);
+    appendColor(item.material->color, slotData);
+    glUniform4fv(p->slots, shaders::kVec4PerSlot, slotData.data());
+    const GpuMesh* gpu = item.gpu;
+    if (item.detail >= 0)
+        if (const GpuMesh* coarser = meshes.get(lods.choose(item.source, item.detail, frame), frame)) gpu = coarser;
+    glBindVertexArray(gpu->vao);
+    drawElements(gpu->indexCount, gpu->indexCount / 3);
+    ++stats.meshesDrawn;
+}
+
+void GlRenderer::Impl::drawMerged(const std::vector<const MeshItem*>& chunk, bool keepOrder) {
+    // Members in a fixed order (by mesh) so the merged buffer is found again next frame.
+    std::vector<int> byMesh(chunk.size());
+    std::iota(byMesh.begin(), byMesh.end(), 0);
+    std::stable_sort(byMesh.begin(), byMesh.end(), [&](int a, int b) {
+        const Mesh* ma = chunk[static_cast<size_t>(a)]->source.get();
+        const Mesh* mb = chunk[static_cast<size_t>(b)]->source.get();
+        return std::less<const Mesh*>()(ma, mb);
+    });
+    std::vector<BatchMember> members;
+    std::vector<int> memberOf(chunk.size());
+    slotData.clear();
+    for (size_t m = 0; m < byMesh.size(); ++m) {
+        const MeshItem& item = *chunk[static_cast<size_t>(byMesh[m])];
+        members.push_back({item.source, lods.choose(item.source, item.detail, frame)});
+        memberOf[static_cast<size_t>(byMesh[m])] = static_cast<int>(m);
+        appendRows(item.world, slotData);
+        appendColor(item.material->color, slotData);
+    }
+    std::vector<int> drawOrder(members.size());
+    if (keepOrder)
+        drawOrder = memberOf;
+    else
+        std::iota(drawOrder.begin(), drawOrder.end(), 0);
+    const MergedGeometry* merged = batches.get(members, drawOrder, frame);
+    if (!merged) return;
+    useProgram(plain);
+    setMaterialUniforms(plain, *chunk.front()->material);
+    applyClip(chunk.front()->clip);
+    glUniform4fv(plain.slots, static_cast<GLsizei>(slotData.size() / 4), slotData.data());
+    glBindVertexArray(merged->vao);
+    drawElements(merged->indexCount, merged->indexCount / 3);
+    stats.meshesDrawn += static_cast<int>(chunk.size());
+    ++stats.batches;
+}
+
+// The outlined meshes mark their silhouettes in the stencil buffer, then a copy of each pushed
+// outwards by the outline width is drawn only outside those silhouettes. Outlines show through
+// whatever is in front: they point something out.
+void GlRenderer::Impl::drawOutlines() {
+    if (outlined.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const MeshItem* item : outlined) drawSingle(*item, item->skinned ? &skinned : &plain);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    for (const MeshItem* item : outlined) {
+        MeshProgram& p = item->skinned ? outlineSkinned : outline;
+        useProgram(p);
+        const Color& c = item->outline->color;
+        glUniform4f(p.outlineColor, c.r, c.g, c.b, c.a);
+        glUniform1f(p.outlineWidth, std::max(item->outline->width, 0.0f));
+        if (c.a < 1.0f) setBlend(BlendMode::Transparent);
+        drawSingle(*item, &p);
+        setBlend(BlendMode::Opaque);
+    }
+    stats.meshesDrawn -= 2 * static_cast<int>(outlined.size());  // counted when first drawn
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::ensureParticleBuffers(size_t quads) {
+    if (!particleVao) {
+        glGenVertexArrays(1, &particleVao);
+        glGenBuffers(1, &particleVertices);
+        glGenBuffers(1, &particleIndices);
+        glBindVertexArray(particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVertices);
+        const auto stride = static_cast<GLsizei>(sizeof(ParticleVertex));
+        glEnableVertexAttribArray(attrib::kPosition);
+        glVertexAttribPointer(attrib::kPosition, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(ParticleVertex, position)));
+        glEnableVertexAttribArray(attrib::kUv);
+        glVertexAttribPointer(attrib::kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(ParticleVertex, uv)));
+        glEnableVertexAttribArray(attrib::kColor);
+        glVertexAttribPointer(attrib::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<const void*>(offsetof(ParticleVertex, color)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, particleIndices);
+    }
+    glBindVertexArray(particleVao);
+    if (quads <= particleQuadCapacity) return;
+    particleQuadCapacity = std::max(quads, particleQuadCapacity * 2);
+    std::vector<uint32_t> indices;
+    indices.reserve(particleQuadCapacity * 6);
+    for (uint32_t q = 0; q < particleQuadCapacity; ++q) {
+        uint32_t b = q * 4;
+        indices.insert(indices.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+}
+
+void GlRenderer::Impl::drawParticles() {
+    bool programSet = false;
+    for (const ParticleEmitter* emitter : emitters) {
+        if (!emitter->node() || !cam.camera->drawsLayer(emitter->node()->layer()) || emitter->particles().empty())
+            continue;
+        if (!programSet) {
+            particle.program.use();
+            current = nullptr;
+            glUniformMatrix4fv(particle.viewProjection, 1, GL_FALSE, &cam.viewProjection[0][0]);
+            glUniform1i(particle.texture, 0);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);
+            programSet = true;
+        }
+        const Material* material = emitter->material.get();
+        const Color tint = material ? material->color : Color::white();
+        const std::shared_ptr<Texture>& texture = emitter->texture ? emitter->texture
+                                                  : material        ? material->texture
+                                                                    : emitter->texture;
+        setBlend(material ? material->blend : BlendMode::Additive);
+        glUniform1i(particle.softDot, texture ? 0 : 1);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures.get(texture, frame));
+        particleData.clear();
+        for (const auto& p : emitter->particles()) {
+            const float half = std::max(p.size, 0.0f) * 0.5f;
+            const Color c = multiply(p.color, tint);
+            const uint8_t rgba[4] = {colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a)};
+            const Vec3 r = cam.right * half, u = cam.up * half;
+            const Vec3 corners[4] = {p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u};
+            const float uvs[4][2] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            for (int k = 0; k < 4; ++k)
+                particleData.push_back({{corners[k].x, corners[k].y, corners[k].z},
+                                        {uvs[k][0], uvs[k][1]},
+                                        {rgba[0], rgba[1], rgba[2], rgba[3]}});
+        }
+        const size_t quads = emitter->particles().size();
+        ensureParticleBuffers(quads);
+        glBindBuffer(GL_ARRAY_BUFFER, particleVertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData.size() * sizeof(ParticleVertex)),
+                     particleData.data(), GL_STREAM_DRAW);
+        drawElements(static_cast<GLsizei>(quads * 6), static_cast<long>(quads * 2));
+        stats.particles += static_cast<int>(quads);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+}  // namespace fp

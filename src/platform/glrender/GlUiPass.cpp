@@ -1,0 +1,280 @@
+#include "platform/glrender/GlUiPass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Node.h"
+#include "platform/core/Scene.h"
+#include "platform/glrender/GlResourceCache.h"
+#include "platform/glrender/GlShaderSources.h"
+#include "platform/glrender/UiDrawOrder.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectMask.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextOutline.h"
+
+namespace fp {
+
+namespace {
+
+uint8_t toByte(float v) {
+    if (!std::isfinite(v)) return 0;
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+const void* offsetOf(size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+template <class T>
+const T* enabledComponent(const Node& node) {
+    const T* c = node.getComponent<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+// The glyph quads of a text: corners bottom left, top left, top right, bottom right.
+void glyphQuads(const Text& text, std::vector<Vec2>& positions, std::vector<Vec2>& uvs,
+                std::vector<uint32_t>& indices) {
+    for (const TextGlyph& g : text.layout().glyphs) {
+        if (!g.fromAtlas || g.box.width <= 0 || g.box.height <= 0) continue;
+        auto base = static_cast<uint32_t>(positions.size());
+        const Rect& b = g.box;
+        positions.insert(positions.end(), {{b.x, b.y}, {b.x, b.yMax()}, {b.xMax(), b.yMax()}, {b.xMax(), b.y}});
+        // uv: u0, v0 (top), u1, v1 (bottom).
+        uvs.insert(uvs.end(), {{g.uv.x, g.uv.w}, {g.uv.x, g.uv.y}, {g.uv.z, g.uv.y}, {g.uv.z, g.uv.w}});
+        indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+}
+
+}  // namespace
+
+GlUiPass::~GlUiPass() {
+    if (m_vao) glDeleteVertexArrays(1, &m_vao);
+    if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
+    if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
+}
+
+bool GlUiPass::init(GlslDialect dialect) {
+    if (!m_program.build(dialect, "ui", "", shaders::kUiVertex, shaders::kUiFragment, m_log)) return false;
+    m_textureUniform = m_program.uniform("uTexture");
+    glGenVertexArrays(1, &m_vao);
+    glGenBuffers(1, &m_vertexBuffer);
+    glGenBuffers(1, &m_indexBuffer);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(attrib::kPosition);
+    glVertexAttribPointer(attrib::kPosition, 4, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(attrib::kUv);
+    glVertexAttribPointer(attrib::kUv, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(attrib::kColor);
+    glVertexAttribPointer(attrib::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetOf(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(attrib::kSlot);
+    glVertexAttribPointer(attrib::kSlot, 1, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(Vertex, kind)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
+    glBindVertexArray(0);
+    return true;
+}
+
+UiPassStats GlUiPass::draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
+                           uint64_t frame) {
+    UiPassStats stats;
+    m_camera = &camera;
+    m_viewProjection = viewProjection;
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    m_frame = frame;
+    std::vector<Canvas*> canvases;
+    for (Canvas* c : scene.findComponents<Canvas>()) {
+        if (!c->enabled() || !c->isRootCanvas()) continue;
+        if (c->camera == &camera || (!c->camera && camera.drawsLayer(c->node()->layer()))) canvases.push_back(c);
+    }
+    if (canvases.empty()) return stats;
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    m_vertices.clear();
+    m_indices.clear();
+    m_elements.clear();
+    m_clips.assign(1, Clip{});
+    for (Canvas* canvas : canvases) addCanvas(*canvas);
+    flush(stats);
+    return stats;
+}
+
+void GlUiPass::addCanvas(Canvas& canvas) { addNode(*canvas.node(), 0); }
+
+void GlUiPass::addNode(Node& node, size_t clip) {
+    if (!node.activeSelf()) return;
+    clip = clipFor(node, clip);
+    addGraphics(node, clip);
+    for (size_t i = 0; i < node.childCount(); ++i) addNode(*node.child(i), clip);
+}
+
+size_t GlUiPass::clipFor(Node& node, size_t parentClip) {
+    const RectMask* mask = enabledComponent<RectMask>(node);
+    const RectTransform* rt = node.getComponent<RectTransform>();
+    if (!mask || !rt) return parentClip;
+    Rect r = rt->screenRect();
+    if (!std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) || !std::isfinite(r.height))
+        r = Rect{0, 0, 0, 0};
+    int x0 = static_cast<int>(std::floor(std::clamp(r.x, 0.0f, static_cast<float>(m_width))));
+    int y0 = static_cast<int>(std::floor(std::clamp(r.y, 0.0f, static_cast<float>(m_height))));
+    int x1 = static_cast<int>(std::ceil(std::clamp(r.xMax(), 0.0f, static_cast<float>(m_width))));
+    int y1 = static_cast<int>(std::ceil(std::clamp(r.yMax(), 0.0f, static_cast<float>(m_height))));
+    const Clip& parent = m_clips[parentClip];
+    if (parent.on) {
+        x0 = std::max(x0, parent.x);
+        y0 = std::max(y0, parent.y);
+        x1 = std::min(x1, parent.x + parent.width);
+        y1 = std::min(y1, parent.y + parent.height);
+    }
+    Clip clip{true, x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+    for (size_t i = 0; i < m_clips.size(); ++i)
+        if (m_clips[i] == clip) return i;
+    m_clips.push_back(clip);
+    return m_clips.size() - 1;
+}
+
+void GlUiPass::addGraphics(Node& node, size_t clip) {
+    const TextOutline* outline = enabledComponent<TextOutline>(node);
+    std::vector<Vec2> positions, uvs;
+    std::vector<uint32_t> indices;
+    for (auto& component : node.components()) {
+        if (!component->enabled()) continue;
+        const auto* graphic = dynamic_cast<const Graphic*>(component.get());
+        if (!graphic) continue;
+        Color outlineColor = outline ? outline->color : Color::clear();
+        outlineColor.a *= graphic->color.a;
+        const bool drawsOutline = outline && outlineColor.a > 0;
+        if (graphic->color.a <= 0 && !drawsOutline) continue;
+        positions.clear();
+        uvs.clear();
+        indices.clear();
+        GLuint texture = 0;
+        float kind = 0;
+        if (const auto* image = dynamic_cast<const Image*>(graphic)) {
+            UiMesh mesh = image->buildMesh();
+            for (const UiVertex& v : mesh.vertices) {
+                positions.push_back(v.position);
+                uvs.push_back(v.uv);
+            }
+            indices = std::move(mesh.indices);
+            texture = m_textures.get(image->sprite, m_frame);
+        } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
+            if (!text->font || !text->font->atlas) continue;  // nothing to draw the glyphs from
+            glyphQuads(*text, positions, uvs, indices);
+            texture = m_textures.get(text->font->atlas, m_frame);
+            kind = 1;
+        } else {
+            continue;
+        }
+        if (indices.empty()) continue;
+        addTriangles(node, positions, uvs, indices, texture, kind, graphic->color, drawsOutline ? &outlineColor : nullptr,
+                     outline ? outline->distance : Vec2(0), clip);
+    }
+}
+
+void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
+                            const std::vector<uint32_t>& indices, GLuint texture, float kind, const Color& color,
+                            const Color* outlineColor, Vec2 outlineDistance, size_t clip) {
+    const Mat4 toClip = m_viewProjection * node.localToWorld();
+    Element e;
+    e.texture = texture;
+    e.clip = clip;
+    e.firstIndex = m_indices.size();
+    e.min = Vec2(std::numeric_limits<float>::max());
+    e.max = Vec2(std::numeric_limits<float>::lowest());
+    bool behindCamera = false;
+    auto emit = [&](Vec2 shift, const Color& c) {
+        const auto base = static_cast<uint32_t>(m_vertices.size());
+        const uint8_t rgba[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+        for (size_t i = 0; i < positions.size(); ++i) {
+            Vec4 p = toClip * Vec4(positions[i] + shift, 0.0f, 1.0f);
+            if (p.w > 1e-6f) {
+                Vec2 ndc = Vec2(p) / p.w;
+                e.min = glm::min(e.min, ndc);
+                e.max = glm::max(e.max, ndc);
+            } else {
+                behindCamera = true;
+            }
+            Vec2 uv = i < uvs.size() ? uvs[i] : Vec2(0);
+            m_vertices.push_back({{p.x, p.y, p.z, p.w}, {uv.x, uv.y}, {rgba[0], rgba[1], rgba[2], rgba[3]}, kind});
+        }
+        for (uint32_t index : indices)
+            if (index < positions.size()) m_indices.push_back(base + index);
+    };
+    if (outlineColor) {
+        const Vec2 d = outlineDistance;
+        for (Vec2 shift : {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)}) emit(shift, *outlineColor);
+    }
+    if (color.a > 0) emit(Vec2(0), color);
+    if (behindCamera) {
+        e.min = Vec2(-1e30f);
+        e.max = Vec2(1e30f);
+    }
+    e.indexCount = m_indices.size() - e.firstIndex;
+    if (e.indexCount > 0) m_elements.push_back(e);
+}
+
+void GlUiPass::flush(UiPassStats& stats) {
+    if (m_elements.empty()) return;
+    std::vector<UiElementBox> boxes;
+    boxes.reserve(m_elements.size());
+    for (const Element& e : m_elements)
+        boxes.push_back({(static_cast<uint64_t>(e.texture) << 20) ^ static_cast<uint64_t>(e.clip), e.min, e.max});
+    const std::vector<size_t> order = planUiDrawOrder(boxes);
+
+    std::vector<uint32_t> ordered;
+    ordered.reserve(m_indices.size());
+    struct Run {
+        size_t element, first, count;
+    };
+    std::vector<Run> runs;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const Element& e = m_elements[order[k]];
+        if (k == 0 || boxes[order[k]].look != boxes[order[k - 1]].look) runs.push_back({order[k], ordered.size(), 0});
+        ordered.insert(ordered.end(), m_indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex),
+                       m_indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex + e.indexCount));
+        runs.back().count += e.indexCount;
+    }
+
+    m_program.use();
+    glUniform1i(m_textureUniform, 0);
+    glBindVertexArray(m_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered.size() * sizeof(uint32_t)), ordered.data(),
+                 GL_STREAM_DRAW);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Run& run : runs) {
+        const Element& e = m_elements[run.element];
+        const Clip& clip = m_clips[e.clip];
+        if (clip.on) {
+            if (clip.width == 0 || clip.height == 0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clip.x, clip.y, clip.width, clip.height);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                       offsetOf(run.first * sizeof(uint32_t)));
+        ++stats.drawCalls;
+        stats.quads += static_cast<int>(run.count / 6);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+}  // namespace fp

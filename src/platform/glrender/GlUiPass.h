@@ -1,0 +1,84 @@
+#pragma once
+// Draws the UI canvases a camera shows: images (tint, fill amount, radial fill) and
+// distance-field texts, with their outlines, clipped by masks. All of a camera's UI goes into
+// one vertex buffer per frame, drawn with one call per run of the same texture and clip.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/glrender/Gl.h"
+#include "platform/glrender/GlProgram.h"
+
+namespace fp {
+
+class Camera;
+class Canvas;
+class GlTextureCache;
+class Log;
+class Node;
+class Scene;
+
+struct UiPassStats {
+    int drawCalls = 0;
+    int quads = 0;  // triangles / 2
+};
+
+class GlUiPass {
+public:
+    GlUiPass(Log& log, GlTextureCache& textures) : m_log(log), m_textures(textures) {}
+    ~GlUiPass();
+    GlUiPass(const GlUiPass&) = delete;
+    GlUiPass& operator=(const GlUiPass&) = delete;
+
+    bool init(GlslDialect dialect);
+    // The canvases drawn by `camera` (and camera-less canvases on layers it shows), in sorting
+    // order, over what is drawn already (depth tested, not written).
+    UiPassStats draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
+                     uint64_t frame);
+
+private:
+    struct Vertex {
+        float position[4];  // clip space
+        float uv[2];
+        uint8_t color[4];
+        float kind;  // 0 picture, 1 distance-field glyph
+    };
+    struct Clip {
+        bool on = false;
+        int x = 0, y = 0, width = 0, height = 0;
+        bool operator==(const Clip&) const = default;
+    };
+    struct Element {
+        GLuint texture = 0;
+        size_t clip = 0;  // into m_clips
+        size_t firstIndex = 0, indexCount = 0;
+        Vec2 min{0, 0}, max{0, 0};  // normalized device box
+    };
+
+    void addCanvas(Canvas& canvas);
+    void addNode(Node& node, size_t clip);
+    void addGraphics(Node& node, size_t clip);
+    size_t clipFor(Node& node, size_t parentClip);
+    // Appends triangles in the node's space (outlined copies first) as one element.
+    void addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
+                      const std::vector<uint32_t>& indices, GLuint texture, float kind, const Color& color,
+                      const Color* outlineColor, Vec2 outlineDistance, size_t clip);
+    void flush(UiPassStats& stats);
+
+    Log& m_log;
+    GlTextureCache& m_textures;
+    GlProgram m_program;
+    GLint m_textureUniform = -1;
+    GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
+    // Per draw.
+    const Camera* m_camera = nullptr;
+    Mat4 m_viewProjection{1.0f};
+    int m_width = 1, m_height = 1;
+    uint64_t m_frame = 0;
+    std::vector<Vertex> m_vertices;
+    std::vector<uint32_t> m_indices;
+    std::vector<Element> m_elements;
+    std::vector<Clip> m_clips;
+};
+
+}  // namespace fp
