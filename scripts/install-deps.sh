@@ -10,7 +10,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libstb-dev libtinygltf-dev
   libsdl2-dev libopenal-dev libgles-dev libegl-dev
   libfreetype-dev libmeshoptimizer-dev fonts-nanum
-  xvfb
+  xvfb libgl1-mesa-dri
 )
 
 # The glTF validator runs on Node.js; any npm on the PATH will do.

@@ -1,9 +1,51 @@
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/GameApp.h"
+#include "platform/core/Engine.h"
+#include "platform/desktop/DesktopApp.h"
+
+namespace {
+
+// The game's window on the desktop: SDL2, OpenGL ES 3 and the OpenAL sound device.
+class DesktopGameWindow : public fp::GameWindow {
+public:
+    DesktopGameWindow(fp::Engine& engine, std::chrono::steady_clock::time_point processStart)
+        : m_engine(engine), m_app(engine) {
+        m_app.setStartTime(processStart);
+    }
+
+    bool open(const fp::LaunchOptions& options) override {
+        fp::DesktopOptions desktop;
+        desktop.width = options.windowWidth;
+        desktop.height = options.windowHeight;
+        desktop.fullscreen = options.fullscreen;
+        desktop.frames = options.frames;
+        desktop.screenshot = options.screenshot;
+        if (options.frames) desktop.fixedFrameSeconds = 1.0 / 60.0;  // repeatable frames and screenshots
+        return m_app.open(desktop);
+    }
+    bool runFrame() override { return m_app.runFrame(); }
+    int run() override {
+        int code = m_app.run();
+        m_engine.log().write("first frame on screen " + std::to_string(m_app.firstFrameSeconds()) +
+                             " s after start");
+        return code;
+    }
+
+private:
+    fp::Engine& m_engine;
+    fp::DesktopApp m_app;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    const auto processStart = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
-    return fp::runGame(args, argc > 0 ? argv[0] : "fossil-puzzle");
+    return fp::runGame(args, argc > 0 ? argv[0] : "fossil-puzzle", [processStart](fp::Engine& engine) {
+        return std::make_unique<DesktopGameWindow>(engine, processStart);
+    });
 }

@@ -99,12 +99,11 @@ std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std
     auto engine = std::make_unique<Engine>(Paths::resolveFromEnvironment(options.dataDir));
     engine->screen() = {options.windowWidth, options.windowHeight};
     configureGameEngine(*engine, contentDir, assetsDir);
-    // Until the sound device is opened the game mixes into nothing.
-    HeadlessMixer::install(*engine);
     return engine;
 }
 
-int runGame(const std::vector<std::string>& args, const std::string& executablePath) {
+int runGame(const std::vector<std::string>& args, const std::string& executablePath,
+            const GameWindowFactory& windowFactory) {
     ParseResult parsed = parseLaunchOptions(args);
     if (!parsed.error.empty()) {
         std::cerr << "fossil-puzzle: " << parsed.error << "\n" << launchUsage();
@@ -136,6 +135,17 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         effective.dataDir = unlocked->path();
     }
     auto engine = createGameEngine(effective, contentDir, assetsDir);
+    std::unique_ptr<GameWindow> window;
+    if (!options.headless && windowFactory) {
+        window = windowFactory(*engine);
+        if (window && !window->open(options)) {
+            engine->log().write("no window could be opened: running headless");
+            window.reset();
+        }
+    }
+    // Without a window there is no sound device either: the game mixes into memory.
+    if (!window) HeadlessMixer::install(*engine);
+
     const bool autoplay = !options.autoplay.empty();
     std::string scene = !options.scene.empty() ? options.scene : autoplay ? kAutoplayScene : kFirstScene;
     engine->loadScene(scene);
@@ -143,12 +153,15 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         std::cerr << "fossil-puzzle: cannot start: " << engine->lastSceneError() << "\n";
         return 1;
     }
-    engine->log().write("started scene " + scene + " (no window yet: running headless)");
-    if (autoplay)
+    engine->log().write("started scene " + scene + (window ? "" : " (headless)"));
+    if (autoplay) {
+        if (window) return runAutoplay(*engine, options.autoplay, std::cout, [&window] { return window->runFrame(); });
         return runAutoplay(*engine, options.autoplay, std::cout, [&engine] {
             engine->step(kFrameTime);
             return true;
         });
+    }
+    if (window) return window->run();
     runFrames(*engine, options);
     return 0;
 }
