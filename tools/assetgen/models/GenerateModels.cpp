@@ -1,5 +1,5 @@
-// Generates the puzzle's piece models, the fleshed dinosaurs, the button scale table and,
-// on request, contact sheets of all of them.
+// Generates the puzzle's piece models, the fleshed dinosaurs, the button scale table, the stage
+// menu's fossil pictures and, on request, contact sheets of all of them.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -204,10 +204,14 @@ bool generateModels(const Context& ctx) {
             return false;
         }
 
-    std::vector<std::string> errors(kStageCount + dinos.size());
+    std::vector<std::string> errors(kStageCount + 2 * dinos.size());
     parallelFor(errors.size(), ctx.threads, [&](size_t job) {
         std::string& error = errors[job];
-        if (job < kStageCount) {
+        if (job >= kStageCount + dinos.size()) {
+            const DinosaurWork& d = *dinos[job - kStageCount - dinos.size()];
+            const std::string file = ctx.outDir + "/Sprites/Fossil_" + d.recipe.name + ".png";
+            if (!writeFossilPicture(file, d.skeleton)) error = "cannot write " + file;
+        } else if (job < kStageCount) {
             const std::string folder = ctx.outDir + "/Fossils/Puzzle_" + std::to_string(job);
             std::error_code ec;
             fs::create_directories(folder, ec);

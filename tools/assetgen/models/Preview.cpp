@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "art/PngWrite.h"
 #include "common/Raster.h"
 
 namespace assetgen {
@@ -118,6 +119,40 @@ bool writeDinosaurSheet(const std::string& path, const std::vector<const Dinosau
         }
     }
     return canvas.writePng(path);
+}
+
+bool writeFossilPicture(const std::string& path, const Skeleton& skeleton) {
+    // Drawn at kSamples times the size and averaged down, so the outline is smooth. The clear
+    // pixels keep a bone tone, so filtering at the outline never darkens it.
+    constexpr int kSamples = 3;
+    const int w = kFossilPictureWidth, h = kFossilPictureHeight;
+    Canvas canvas(w * kSamples, h * kSamples, glm::vec4(glm::vec3(kBone) * 0.7f, 0.0f));
+    drawSkeleton(canvas, skeleton, sideView(skeletonBox(skeleton), 0, 0, canvas.width(), canvas.height(), 0, 0));
+
+    const std::vector<uint8_t>& big = canvas.pixels();
+    std::vector<uint8_t> out(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Colours weighted by coverage, so the clear samples only lower the alpha.
+            int sum[4] = {0, 0, 0, 0}, plain[3] = {0, 0, 0};
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const size_t at = (static_cast<size_t>(y * kSamples + sy) * static_cast<size_t>(canvas.width()) +
+                                       static_cast<size_t>(x * kSamples + sx)) * 4;
+                    const int a = big[at + 3];
+                    for (int c = 0; c < 3; ++c) {
+                        sum[c] += big[at + static_cast<size_t>(c)] * a;
+                        plain[c] += big[at + static_cast<size_t>(c)];
+                    }
+                    sum[3] += a;
+                }
+            uint8_t* px = &out[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            constexpr int n = kSamples * kSamples;
+            for (int c = 0; c < 3; ++c)
+                px[c] = static_cast<uint8_t>(sum[3] > 0 ? (sum[c] + sum[3] / 2) / sum[3] : (plain[c] + n / 2) / n);
+            px[3] = static_cast<uint8_t>((sum[3] + n / 2) / n);
+        }
+    return writePng(path, w, h, 4, out.data());
 }
 
 }  // namespace assetgen
