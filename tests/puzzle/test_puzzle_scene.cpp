@@ -13,8 +13,8 @@
 namespace fp {
 namespace {
 
-std::vector<float> distinctAlphas(PuzzleSceneTest& t, Harness& h, int frames, std::function<float()> alpha) {
-    (void)t;
+// The cover's alpha each time it changes, over `frames` frames.
+std::vector<float> distinctAlphas(Harness& h, int frames, const std::function<float()>& alpha) {
     std::vector<float> seen;
     for (int i = 0; i < frames; ++i) {
         float a = alpha();
@@ -32,7 +32,7 @@ TEST_F(PuzzleSceneTest, SceneStartShowsTheMenuAndFadesInFromBlackInNineSteps) {
     EXPECT_FALSE(h->find("Panel_Completed")->activeSelf());
     EXPECT_TRUE(PuzzleManager::savedGame.isPlayable[0]);
     EXPECT_EQ(std::count(PuzzleManager::savedGame.isPlayable.begin(), PuzzleManager::savedGame.isPlayable.end(), true), 1);
-    auto alphas = distinctAlphas(*this, *h, 40, [&] { return fadeAlpha(); });
+    auto alphas = distinctAlphas(*h, 40, [&] { return fadeAlpha(); });
     ASSERT_EQ(alphas.size(), 9u);
     for (size_t i = 0; i < alphas.size(); ++i) EXPECT_NEAR(alphas[i], 1.0f - 0.1f * static_cast<float>(i), 1e-5f);
     EXPECT_FALSE(h->find("Panel_Fade")->activeSelf());
@@ -56,7 +56,7 @@ TEST_F(PuzzleSceneTest, APlayableStageFadesOutInNineStepsBuildsAndFadesIn) {
     EXPECT_EQ(PuzzleManager::m_Index, 0);
     EXPECT_TRUE(Access::isFading(*pm));
     pm->Button_Start(0);  // a second quick press is ignored
-    auto alphas = distinctAlphas(*this, *h, 60, [&] { return fadeAlpha(); });
+    auto alphas = distinctAlphas(*h, 60, [&] { return fadeAlpha(); });
     // Up from 0.1 to 0.9 (white before the cover shows), then down again from 1.0.
     std::vector<float> expected;
     // Out: 0.1 .. 0.9 with a wait after each of the first eight; 0.9 is replaced in the same
