@@ -35,11 +35,18 @@ void registerGameComponents(ComponentRegistry& registry) {
         .handler("Button_Close", &PuzzleManager::Button_Close)
         .handler("Popup_AskQuit", &PuzzleManager::Popup_AskQuit)
         .handler("Popup_AskExit", &PuzzleManager::Popup_AskExit)
-        .handler("Popup_AskRestart", &PuzzleManager::Popup_AskRestart);
+        .handler("Popup_AskRestart", &PuzzleManager::Popup_AskRestart)
+        .handler("Button_Hint", &PuzzleManager::Button_Hint);
     registry.add<UIHolderCtrl>("UIHolderCtrl")
         .field("spr_Arrows", &UIHolderCtrl::spr_Arrows)
         .field("obj_PieceButton", &UIHolderCtrl::obj_PieceButton)
-        .handler("Button_Fold", &UIHolderCtrl::Button_Fold);
+        .handler("Button_Fold", &UIHolderCtrl::Button_Fold)
+        .handler("Button_ScrollUp", &UIHolderCtrl::Button_ScrollUp)
+        .handler("Button_ScrollDown", &UIHolderCtrl::Button_ScrollDown)
+        .handler("Button_Menu", &UIHolderCtrl::Button_Menu)
+        .handler("Button_AllIn", &UIHolderCtrl::Button_AllIn)
+        .handler("Button_AllOut", &UIHolderCtrl::Button_AllOut)
+        .handler("Restart_Play", &UIHolderCtrl::Restart_Play);
     registry.add<ButtonHandler>("ButtonHandler").field("m_Index", &ButtonHandler::m_Index);
     registry.add<UIGeneral>("UIGeneral");
     registry.add<CircleCtrl>("CircleCtrl");

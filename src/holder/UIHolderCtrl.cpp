@@ -466,4 +466,11 @@ Sequence UIHolderCtrl::Do_TextCompleted() {
     }
 }
 
+void UIHolderCtrl::Button_ScrollUp(int) {}
+void UIHolderCtrl::Button_ScrollDown(int) {}
+void UIHolderCtrl::Button_Menu() {}
+void UIHolderCtrl::Button_AllIn() {}
+void UIHolderCtrl::Button_AllOut() {}
+void UIHolderCtrl::Restart_Play() {}
+
 }  // namespace fp

@@ -85,8 +85,16 @@ public:
     void Set_MessageText(const std::string& eng, const std::string& kor);
     void Activate_UIBones();
 
-    // Bound to each panel's fold button, with the panel index.
+    // Bound to each panel's fold, scroll-up and scroll-down buttons, with the panel index.
     void Button_Fold(int idx);
+    void Button_ScrollUp(int idx);
+    void Button_ScrollDown(int idx);
+    // Bound to the play screen's menu button, to "Put All" and "Eject All", and to the restart
+    // question's Yes.
+    void Button_Menu();
+    void Button_AllIn();
+    void Button_AllOut();
+    void Restart_Play();
 
 private:
     friend struct UIHolderCtrlTestAccess;

@@ -416,5 +416,6 @@ void PuzzleManager::Set_AllIn() {}
 void PuzzleManager::Set_AllOut() {}
 bool PuzzleManager::Is_Moving() const { return isAllIn || isAllOut; }
 bool PuzzleManager::Is_ShowHint() const { return isShowHint; }
+void PuzzleManager::Button_Hint() {}
 
 }  // namespace fp

@@ -91,6 +91,7 @@ public:
     void Popup_AskQuit();
     void Popup_AskExit();
     void Popup_AskRestart();
+    void Button_Hint();
 
     // Reached by the holder panels and the piece buttons through their callbacks.
     void Set_Piece(int idx);

@@ -22,7 +22,8 @@ ScrollRect::ScrollRect(const ScrollRect& other)
       content(other.content),
       viewport(other.viewport),
       horizontal(other.horizontal),
-      vertical(other.vertical) {}
+      vertical(other.vertical),
+      draggable(other.draggable) {}
 
 const RectTransform* ScrollRect::viewRect() const {
     if (viewport) return viewport;
@@ -98,7 +99,7 @@ bool ScrollRect::pointerInViewport(const PointerEventData& data, Vec2& local) co
 }
 
 void ScrollRect::onBeginDrag(PointerEventData& data) {
-    if (m_dragging || !isActiveAndEnabled() || !content) return;
+    if (m_dragging || !draggable || !isActiveAndEnabled() || !content) return;
     Vec2 local;
     if (!pointerInViewport(data, local)) return;
     m_dragging = true;

@@ -19,6 +19,8 @@ public:
     RectTransform* viewport = nullptr;  // nullptr: the scroll view's own rectangle
     bool horizontal = false;
     bool vertical = true;
+    // False: the content moves only when told to (scroll buttons), never under a dragging finger.
+    bool draggable = true;
 
     ScrollRect() = default;
     ScrollRect(const ScrollRect& other);

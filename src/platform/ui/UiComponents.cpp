@@ -23,7 +23,7 @@
 //   TextOutline    color, distance
 //   Button         interactable, onClick (a list of bindings), targetGraphic, normalColor,
 //                  pressedColor, disabledColor
-//   ScrollRect     content, viewport, horizontal, vertical
+//   ScrollRect     content, viewport, horizontal, vertical, draggable
 //   RectMask       (no fields)
 namespace fp {
 
@@ -83,7 +83,8 @@ void registerUiComponents(ComponentRegistry& registry) {
         .field("content", &ScrollRect::content)
         .field("viewport", &ScrollRect::viewport)
         .field("horizontal", &ScrollRect::horizontal)
-        .field("vertical", &ScrollRect::vertical);
+        .field("vertical", &ScrollRect::vertical)
+        .field("draggable", &ScrollRect::draggable);
 
     registry.add<RectMask>("RectMask");
 }
