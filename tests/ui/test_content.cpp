@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <typeindex>
+
 #include "UiFixture.h"
 #include "platform/content/ContentLibrary.h"
+#include "platform/core/Assets.h"
+#include "platform/ui/Font.h"
 #include "platform/ui/TextOutline.h"
 
 namespace fp {
@@ -13,12 +18,24 @@ public:
     void add(int n) { total += n; }
 };
 
+// Serves "Fonts/Test", a font with fallback metrics; nothing else.
+class FontShelf : public AssetProvider {
+public:
+    std::shared_ptr<void> load(std::type_index type, const std::string& path, std::string& error) override {
+        if (type == typeid(Font) && path == "Fonts/Test") return font;
+        error = "not on the shelf";
+        return nullptr;
+    }
+    std::shared_ptr<Font> font = std::make_shared<Font>();
+};
+
 HarnessOptions contentOptions() {
     HarnessOptions options = uitest::uiOptions();
     auto base = options.setup;
     options.setup = [base](Engine& engine) {
         base(engine);
         engine.registry().add<Counter>("Counter").handler("Add", &Counter::add);
+        engine.setService<AssetProvider>(std::make_shared<FontShelf>());
     };
     return options;
 }
@@ -43,7 +60,7 @@ const char* kScene = R"({"nodes": [
         {"name": "Label", "layer": 5,
          "components": [
            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-           {"type": "Text", "text": "Go\nnow", "fontSize": 20, "alignment": "middleCenter",
+           {"type": "Text", "text": "Go\nnow", "font": "Fonts/Test", "fontSize": 20, "alignment": "middleCenter",
             "horizontalOverflow": "wrap", "verticalOverflow": "truncate", "lineSpacing": 1, "raycastTarget": false},
            {"type": "TextOutline", "color": [0, 0, 0, 1], "distance": [2, -2]}]}]},
      {"name": "Ring", "layer": 5,
@@ -127,7 +144,9 @@ TEST(UiContent, BadUiValuesInContentAreReportedWithTheirPlace) {
         const char* expectedInError;
     };
     const Case cases[] = {
-        {R"({"type": "Text", "alignment": "sideways"})", "alignment"},
+        {R"({"type": "Text", "font": "Fonts/Test", "alignment": "sideways"})", "alignment"},
+        // A text without a font would be drawn blank: the scene does not load.
+        {R"({"type": "Text", "text": "Hello"})", "font"},
         {R"({"type": "Image", "fillMethod": 3})", "radial360"},
         {R"({"type": "RectTransform", "pivot": [0.5]})", "pivot"},
         {R"({"type": "ScrollRect", "content": {"node": "Nowhere"}})", "Nowhere"},

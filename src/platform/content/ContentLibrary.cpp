@@ -311,6 +311,8 @@ private:
                 fail(msg);
             }
         }
+        for (const FieldInfo& f : ct->fields)
+            if (f.required && !j.contains(f.name)) fail(type + " needs a \"" + f.name + "\"");
         node.attachComponent(std::move(component));
     }
 

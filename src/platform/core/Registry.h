@@ -225,6 +225,7 @@ struct FieldInfo {
     std::string name;
     std::function<void(Component&, const Json&, FieldContext&)> read;
     std::function<void(Component&, const Remap&)> remap;  // empty for plain values
+    bool required = false;  // content that leaves it out does not load
 };
 
 struct ComponentType {
@@ -252,6 +253,13 @@ public:
         if constexpr (HasRemap<M>::value)
             f.remap = [member](Component& c, const Remap& r) { FieldTraits<M>::remap(static_cast<C&>(c).*member, r); };
         m_type.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field that content must always give: without it the component would show nothing.
+    template <class M>
+    TypeBuilder& requiredField(const char* name, M C::*member) {
+        field(name, member);
+        m_type.fields.back().required = true;
         return *this;
     }
     TypeBuilder& handler(const char* name, void (C::*fn)()) {

@@ -17,7 +17,7 @@
 //   Image          color, raycastTarget, sprite (a picture), imageType "simple" | "filled",
 //                  fillMethod "horizontal" | "vertical" | "radial360", fillOrigin, fillClockwise,
 //                  fillAmount
-//   Text           color, raycastTarget, text, font, fontSize, alignment ("upperLeft" ...
+//   Text           color, raycastTarget, text, font (required), fontSize, alignment ("upperLeft" ...
 //                  "lowerRight"), horizontalOverflow "wrap" | "overflow",
 //                  verticalOverflow "overflow" | "truncate", lineSpacing
 //   TextOutline    color, distance
@@ -62,7 +62,7 @@ void registerUiComponents(ComponentRegistry& registry) {
     auto text = registry.add<Text>("Text");
     addGraphicFields(text)
         .field("text", &Text::text)
-        .field("font", &Text::font)
+        .requiredField("font", &Text::font)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
         .field("horizontalOverflow", &Text::horizontalOverflow)
