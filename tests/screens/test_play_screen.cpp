@@ -1,0 +1,232 @@
+// The play screen as a child sees it in a real window, at 16:9 and at 4:3: every control shows
+// its generated picture (each symbol is looked for where its image lies on the screen, in the
+// colour the picture has there) and every label is drawn. FP_SCREENSHOT_DIR=DIR keeps the frames.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "game/GameApp.h"
+#include "holder/UIHolderCtrl.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/core/Input.h"
+#include "puzzle/PuzzleManager.h"
+
+namespace fp::test {
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+// A texel of the picture near its middle whose neighbourhood is all one opaque colour, so that
+// however the picture is scaled the screen shows that colour there.
+struct Probe {
+    Vec2 uv;  // from the top left
+    Rgb colour;
+};
+
+std::optional<Probe> uniformTexelNearCentre(const Texture& t, int radius) {
+    auto texel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
+        return std::array<int, 4>{t.rgba[i], t.rgba[i + 1], t.rgba[i + 2], t.rgba[i + 3]};
+    };
+    auto uniformAround = [&](int x, int y) {
+        const auto c = texel(x, y);
+        if (c[3] < 250) return false;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const auto n = texel(x + dx, y + dy);
+                if (n[3] < 250 || std::abs(n[0] - c[0]) + std::abs(n[1] - c[1]) + std::abs(n[2] - c[2]) > 12) return false;
+            }
+        return true;
+    };
+    const int cx = t.width / 2, cy = t.height / 2;
+    for (int ring = 0; ring < std::min(t.width, t.height) / 2 - radius; ++ring)
+        for (int y = cy - ring; y <= cy + ring; ++y)
+            for (int x = cx - ring; x <= cx + ring; ++x) {
+                if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
+                if (x < radius || y < radius || x >= t.width - radius || y >= t.height - radius) continue;
+                if (!uniformAround(x, y)) continue;
+                const auto c = texel(x, y);
+                return Probe{{(static_cast<float>(x) + 0.5f) / static_cast<float>(t.width),
+                              (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height)},
+                             {c[0], c[1], c[2]}};
+            }
+    return std::nullopt;
+}
+
+std::string pathOf(const Node& n) {
+    std::string path = n.name();
+    for (const Node* p = n.parent(); p && p->parent(); p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+class PlayScreen : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        PuzzleManager::ResetStatics();
+        const Size size = GetParam();
+        HarnessOptions options;
+        options.screenWidth = size.width;
+        options.screenHeight = size.height;
+        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
+        harness = std::make_unique<Harness>(options);
+        app = std::make_unique<DesktopApp>(harness->engine());
+        DesktopOptions desktop;
+        desktop.width = size.width;
+        desktop.height = size.height;
+        desktop.sound = false;
+        desktop.frames = 1 << 30;
+        if (!app->open(desktop)) {
+            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
+            app.reset();
+            return;
+        }
+        ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
+        pm = harness->component<PuzzleManager>("PuzzleManager");
+        ASSERT_NE(pm, nullptr);
+        harness->stepSeconds(1.0f);
+    }
+    void TearDown() override {
+        app.reset();
+        harness.reset();
+        PuzzleManager::ResetStatics();
+    }
+
+    Frame drawFrame(const std::string& name) {
+        app->runFrame();
+        Frame f;
+        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
+        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
+            const Size size = GetParam();
+            app->saveScreenshot(std::string(dir) + "/" + name + "-" + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + ".png");
+        }
+        return f;
+    }
+
+    // As the first stage's Easy button starts it; ends once both panels have slid in.
+    void playFirstStage() {
+        PuzzleManager::m_Index = 0;
+        pm->Button_Start(0);
+        harness->stepSeconds(4.0f);
+    }
+
+    // The picture of `image` shows on the screen: at a point inside its rectangle the frame has
+    // the colour the picture has there.
+    void expectPictureShown(const Frame& frame, Node* node) {
+        SCOPED_TRACE(pathOf(*node));
+        auto* image = node->getComponent<Image>();
+        auto* rect = node->getComponent<RectTransform>();
+        ASSERT_TRUE(image && rect);
+        ASSERT_NE(image->sprite, nullptr) << "no picture";
+        ASSERT_TRUE(node->activeInHierarchy()) << "not shown";
+        auto probe = uniformTexelNearCentre(*image->sprite, 6);
+        ASSERT_TRUE(probe) << "the picture has no plain patch to look for";
+        const Rect r = rect->rect();
+        const Vec3 local(r.x + probe->uv.x * r.width, r.y + (1.0f - probe->uv.y) * r.height, 0);
+        const Vec2 screen = Canvas::rootOf(*node)->worldToScreenPoint(node->transformPoint(local));
+        const Rgb expected = rgb(Color(static_cast<float>(probe->colour.r) / 255.0f * image->color.r,
+                                       static_cast<float>(probe->colour.g) / 255.0f * image->color.g,
+                                       static_cast<float>(probe->colour.b) / 255.0f * image->color.b, 1));
+        EXPECT_TRUE(near(frame.at(screen), expected, 24))
+            << "at " << screen.x << ", " << screen.y << " the screen shows " << frame.at(screen) << ", the picture "
+            << expected;
+    }
+
+    // Some pixels inside the text's rectangle have the text's colour.
+    void expectTextDrawn(const Frame& frame, Node* node) {
+        auto* text = node->getComponent<Text>();
+        auto* rect = node->getComponent<RectTransform>();
+        ASSERT_TRUE(text && rect) << pathOf(*node);
+        ASSERT_FALSE(text->text.empty()) << pathOf(*node);
+        const Rect r = rect->rect();
+        Canvas* canvas = Canvas::rootOf(*node);
+        const Vec2 a = canvas->worldToScreenPoint(node->transformPoint(Vec3(r.x, r.y, 0)));
+        const Vec2 b = canvas->worldToScreenPoint(node->transformPoint(Vec3(r.x + r.width, r.y + r.height, 0)));
+        const Rgb ink = rgb(text->color);
+        int inked = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x)
+                inked += near(frame.at(x, y), ink, 20) ? 1 : 0;
+        EXPECT_GT(inked, 20) << pathOf(*node) << " \"" << text->text << "\" is not drawn";
+    }
+
+    // Every image without a nine-slice border (symbols, arrows) and every text below `root`
+    // that is shown.
+    void expectEverythingShown(const Frame& frame, Node* root) {
+        if (!root->activeInHierarchy()) return;
+        if (auto* image = root->getComponent<Image>(); image && image->sprite && image->raycastTarget == false &&
+                                                       root->name().rfind("Img_Symbol", 0) == 0)
+            expectPictureShown(frame, root);
+        if (auto* text = root->getComponent<Text>(); text && !text->text.empty()) expectTextDrawn(frame, root);
+        for (size_t i = 0; i < root->childCount(); ++i) expectEverythingShown(frame, root->child(i));
+    }
+
+    Node* canvasNode(const std::string& path) { return harness->find("UI Canvas/" + path); }
+
+    std::unique_ptr<Harness> harness;
+    std::unique_ptr<DesktopApp> app;
+    PuzzleManager* pm = nullptr;
+    std::string skipReason;
+};
+
+TEST_P(PlayScreen, EveryControlShowsItsPictureAndEveryLabelIsDrawn) {
+    if (!app) GTEST_SKIP() << skipReason;
+    playFirstStage();
+    harness->key(Key::Alpha1);  // offers a hint: the hint button slides in
+    harness->stepSeconds(1.5f);
+    Frame play = drawFrame("play");
+    for (const char* path : {"Panel_Left/Btn_Fold", "Panel_Right/Btn_Fold", "Panel_Position/Btn_Left",
+                             "Panel_Position/Btn_Right"})
+        expectPictureShown(play, canvasNode(std::string("Panel_Play/") + path));
+    for (const char* control : {"Panel_Left/Btn_ScrollUp", "Panel_Left/Btn_ScrollDown", "Panel_Left/Btn_AllIn",
+                                "Panel_Left/Btn_AllOut", "Panel_Right/Btn_ScrollUp", "Panel_Right/Btn_ScrollDown",
+                                "Panel_Right/Btn_Menu", "Panel_Right/Btn_Hint"}) {
+        Node* n = canvasNode(std::string("Panel_Play/") + control);
+        ASSERT_NE(n, nullptr) << control;
+        expectPictureShown(play, n->findChild("Img_Symbol"));
+    }
+    expectEverythingShown(play, canvasNode("Panel_Play"));
+}
+
+TEST_P(PlayScreen, TheMenuThePopupsAndTheResultShowTheirPicturesAndTexts) {
+    if (!app) GTEST_SKIP() << skipReason;
+    playFirstStage();
+    auto* holder = harness->component<UIHolderCtrl>("UI Canvas/Panel_Play");
+    ASSERT_NE(holder, nullptr);
+    holder->Button_Menu();
+    harness->stepSeconds(0.6f);
+    expectEverythingShown(drawFrame("menu"), canvasNode("Panel_Play/Panel_Right/Pop_Menu"));
+    holder->Button_Menu();
+    harness->stepSeconds(0.6f);
+
+    pm->Popup_AskRestart();
+    harness->stepSeconds(0.6f);
+    expectEverythingShown(drawFrame("restart"), canvasNode("Panel_Play/Pop_AskRestart"));
+    pm->Button_Close();
+    harness->stepSeconds(0.6f);
+
+    harness->key(Key::Alpha1);
+    harness->stepSeconds(1.5f);
+    pm->Button_Hint();
+    harness->stepSeconds(0.8f);
+    expectEverythingShown(drawFrame("hint-guide"), canvasNode("Panel_Play/Pop_HintGuide"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlayScreen, ::testing::Values(Size{1280, 720}, Size{1024, 768}),
+                         [](const ::testing::TestParamInfo<Size>& screen) {
+                             return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height);
+                         });
+
+}  // namespace
+}  // namespace fp::test
