@@ -223,6 +223,45 @@ TEST_P(PlayScreen, TheMenuThePopupsAndTheResultShowTheirPicturesAndTexts) {
     expectEverythingShown(drawFrame("hint-guide"), canvasNode("Panel_Play/Pop_HintGuide"));
 }
 
+// A hinted place shows in the fitted colour with its outline around it, over the translucent
+// skeleton; the panels and controls in front of the play area stay on top of it.
+TEST_P(PlayScreen, TheHintedPlaceIsOutlinedAndThePanelsStayInFront) {
+    if (!app) GTEST_SKIP() << skipReason;
+    playFirstStage();
+    const Frame before = drawFrame("before-hint");
+    harness->key(Key::Alpha1);
+    harness->stepSeconds(1.5f);
+    pm->Button_Hint();
+    harness->stepSeconds(0.8f);
+    // The child pulls the top piece of the left panel out of its button.
+    Node* list = canvasNode("Panel_Play/Panel_Left/Viewport/Content");
+    ASSERT_GT(list->childCount(), 0u);
+    Node* button = list->child(0);
+    Canvas* canvas = Canvas::rootOf(*button);
+    harness->press(canvas->worldToScreenPoint(button->transformPoint(Vec3(0, 0, 0))));
+    harness->moveTo(canvas->worldToScreenPoint(button->transformPoint(Vec3(71, 0, 0))));
+    harness->release();
+    harness->stepSeconds(0.5f);
+    const Frame hinted = drawFrame("hinted");
+
+    const Rgb outline{255, 184, 31};
+    int outlinePixels = 0, outlineOverPanels = 0;
+    Node* panels[] = {canvasNode("Panel_Play/Panel_Left"), canvasNode("Panel_Play/Panel_Right")};
+    for (int y = 0; y < hinted.height; ++y)
+        for (int x = 0; x < hinted.width; ++x) {
+            if (!near(hinted.at(x, y), outline, 30) || near(before.at(x, y), outline, 30)) continue;
+            ++outlinePixels;
+            for (Node* panel : panels) {
+                const Rect r = panel->getComponent<RectTransform>()->rect();
+                const Vec2 a = canvas->worldToScreenPoint(panel->transformPoint(Vec3(r.x, r.y, 0)));
+                const Vec2 b = canvas->worldToScreenPoint(panel->transformPoint(Vec3(r.x + r.width, r.y + r.height, 0)));
+                if (x > a.x && x < b.x && y > a.y && y < b.y) ++outlineOverPanels;
+            }
+        }
+    EXPECT_GT(outlinePixels, 100) << "no outline around the hinted place";
+    EXPECT_EQ(outlineOverPanels, 0) << "the outline shows through a holder panel";
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, PlayScreen, ::testing::Values(Size{1280, 720}, Size{1024, 768}),
                          [](const ::testing::TestParamInfo<Size>& screen) {
                              return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height);
