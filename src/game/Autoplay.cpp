@@ -12,7 +12,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/OutlineHighlight.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "puzzle/PuzzleManager.h"
@@ -30,6 +35,9 @@ constexpr int kScrollsPerPiece = 12;
 constexpr int kCarryFrames = 240;
 constexpr float kCarryStepPixels = 40.0f;
 constexpr float kCloseEnoughPixels = 0.5f;
+constexpr float kHintTimeout = 75.0f;      // the hint is offered after a minute without a fit
+constexpr float kMoveTimeout = 20.0f;      // eject-all and put-all
+constexpr int kTrianglesToTry = 64;        // places on a loose piece where a finger may press it
 constexpr const char* kButtonNames[kDifficultyCount] = {"Btn_Easy", "Btn_Normal", "Btn_Hard"};
 constexpr const char* kPanelNames[2] = {"Panel_Left", "Panel_Right"};
 
@@ -292,9 +300,15 @@ Script Autoplay::tap(Node& node) {
     co_await Script::nextFrame();
 }
 
+Autoplay::Way Autoplay::wayOfStageNumber(size_t position) {
+    if (position % 3 == 2) return Way::EjectAllFirst;
+    return position == 1 ? Way::WithAHint : Way::FromButtons;
+}
+
 Script Autoplay::run() {
     bool stuck = false;
-    for (int stage : m_stages) {
+    for (size_t position = 0; position < m_stages.size(); ++position) {
+        const int stage = m_stages[position];
         if (stuck) {
             StageResult skipped;
             skipped.stage = stage;
@@ -303,7 +317,7 @@ Script Autoplay::run() {
             report(skipped);
             continue;
         }
-        co_await playStage(stage);
+        co_await playStage(stage, wayOfStageNumber(position));
         const StageResult& last = m_results.back();
         stuck = !last.completed && !last.locked;
     }
@@ -312,7 +326,7 @@ Script Autoplay::run() {
     m_out.flush();
 }
 
-Script Autoplay::playStage(int stage) {
+Script Autoplay::playStage(int stage, Way way) {
     StageResult result;
     result.stage = stage;
     result.pieces = kPiecesPerStage[static_cast<size_t>(stage)];
@@ -347,7 +361,11 @@ Script Autoplay::playStage(int stage) {
         report(result);
         co_return;
     }
-    co_await fitEveryPiece(result);
+    if (way == Way::WithAHint) co_await waitForHintAndAskForIt(result);
+    if (way == Way::EjectAllFirst && result.problem.empty()) co_await ejectAllAndFitLoosePieces(result);
+    if (result.problem.empty()) co_await fitEveryPiece(result);
+    if (way == Way::WithAHint && result.problem.empty() && !m_hintShowedItsPlace)
+        result.problem = "the hint did not show the place of the piece picked";
     if (!result.problem.empty()) {
         report(result);
         co_return;
@@ -443,8 +461,15 @@ Script Autoplay::fitPiece(Node& button, int piece) {
         co_await Script::nextFrame();
         co_return;
     }
-    for (int frame = 0; frame < kCarryFrames && loose->activeSelf(); ++frame) {
-        Vec2 gap = screenOfWorld(place->position()) - screenOfWorld(loose->position());
+    if (isOutlined(*place)) m_hintShowedItsPlace = true;
+    co_await carryToPlace(*loose, *place);
+}
+
+// With the piece held: each frame the pointer moves by what still lies between the piece and
+// its place on screen, until it snaps in; then the finger lets go.
+Script Autoplay::carryToPlace(Node& loose, Node& place) {
+    for (int frame = 0; frame < kCarryFrames && loose.activeSelf(); ++frame) {
+        Vec2 gap = screenOfWorld(place.position()) - screenOfWorld(loose.position());
         const float length = glm::length(gap);
         if (length > kCarryStepPixels) gap *= kCarryStepPixels / length;
         if (length > kCloseEnoughPixels) pointerMove(m_pointer + gap);
@@ -452,6 +477,143 @@ Script Autoplay::fitPiece(Node& button, int piece) {
     }
     pointerUp(m_pointer);
     co_await Script::nextFrame();
+}
+
+Node* Autoplay::playControl(const std::string& handler) const {
+    Node* play = scene() ? scene()->findPath("UI Canvas/Panel_Play") : nullptr;
+    return play ? controlBoundTo(*play, handler) : nullptr;
+}
+
+bool Autoplay::isOutlined(Node& place) const {
+    bool outlined = false;
+    place.visit([&](Node& n) {
+        if (auto* o = n.getComponent<OutlineHighlight>(); o && o->enabled()) outlined = true;
+        return !outlined;
+    });
+    return outlined;
+}
+
+// Every loose piece still to fit is out and none moved since the last frame.
+bool Autoplay::loosePiecesAtRest() {
+    std::vector<Vec3> now;
+    bool allOut = true;
+    for (Node* b : pieceButtons()) {
+        Node* loose = loosePiece(pieceOfButton(*b));
+        if (!loose) continue;
+        allOut = allOut && loose->activeSelf();
+        now.push_back(loose->localPosition());
+    }
+    const bool still = now == m_loosePlaces;
+    m_loosePlaces = std::move(now);
+    return allOut && still;
+}
+
+// A point on the screen where a finger presses this loose piece itself: not the skeleton in
+// front of it, not a control or a panel.
+std::optional<Vec2> Autoplay::pointToPick(Node& loose) const {
+    Camera* camera = scene() ? Camera::main(*scene()) : nullptr;
+    auto* events = m_engine.service<EventSystem>();
+    if (!camera || !events || !loose.activeSelf()) return std::nullopt;
+    std::optional<Vec2> found;
+    loose.visit([&](Node& part) {
+        auto* renderer = part.getComponent<MeshRenderer>();
+        const Mesh* mesh = renderer ? renderer->mesh.get() : nullptr;
+        if (!mesh) return true;
+        const size_t triangles = mesh->indices.size() / 3;
+        const size_t step = std::max<size_t>(1, triangles / kTrianglesToTry);
+        for (size_t t = 0; t < triangles && !found; t += step) {
+            const Vec3 middle = (mesh->positions[mesh->indices[3 * t]] + mesh->positions[mesh->indices[3 * t + 1]] +
+                                 mesh->positions[mesh->indices[3 * t + 2]]) / 3.0f;
+            const Vec3 screen = camera->worldToScreenPoint(part.transformPoint(middle));
+            const Vec2 point{screen.x, screen.y};
+            if (point.x < 0 || point.y < 0 || point.x >= static_cast<float>(m_engine.screen().width) ||
+                point.y >= static_cast<float>(m_engine.screen().height) || !events->raycastAll(point).empty())
+                continue;
+            RaycastHit hit;
+            if (Physics::raycast(*scene(), camera->screenPointToRay(screen), 10000.0f, hit) && hit.node &&
+                hit.node->isChildOf(&loose))
+                found = point;
+        }
+        return !found;
+    });
+    return found;
+}
+
+// "Eject All" sends every piece out around the model; the child then drags them in one by one.
+// Pieces it cannot get hold of (behind the skeleton, under a control) go back with "Put All".
+Script Autoplay::ejectAllAndFitLoosePieces(StageResult& result) {
+    Node* ejectAll = playControl("Button_AllOut");
+    if (!ejectAll) {
+        result.problem = "no Eject All button";
+        co_return;
+    }
+    co_await waitSeconds(0.2f);  // the panels' slide-in ends a step after they arrive
+    co_await tap(*ejectAll);
+    bool ok = false;
+    m_loosePlaces.clear();
+    co_await waitUntil([this] { return loosePiecesAtRest(); }, kMoveTimeout, "the pieces to come out", ok);
+    if (!ok) {
+        result.problem = "Eject All did not bring the pieces out";
+        co_return;
+    }
+    for (bool fittedOne = true; fittedOne;) {
+        fittedOne = false;
+        for (Node* button : pieceButtons()) {
+            const int piece = pieceOfButton(*button);
+            Node* loose = loosePiece(piece);
+            Node* place = placeOf(piece);
+            auto point = loose && place ? pointToPick(*loose) : std::nullopt;
+            if (!point) continue;
+            pointerDown(*point);
+            co_await Script::nextFrame();
+            co_await carryToPlace(*loose, *place);
+            fittedOne = fittedOne || !loose->activeSelf();
+            co_await Script::nextFrame();  // the fitted piece's button goes at the end of the frame
+            break;
+        }
+    }
+    if (!pieceButtons().empty()) co_await putAllBack(result);
+}
+
+Script Autoplay::putAllBack(StageResult& result) {
+    Node* putAll = playControl("Button_AllIn");
+    if (!putAll) {
+        result.problem = "no Put All button";
+        co_return;
+    }
+    // Put All is refused while a panel still slides.
+    co_await waitSeconds(1.5f);
+    co_await tap(*putAll);
+    bool ok = false;
+    co_await waitUntil(
+        [this] {
+            for (Node* b : pieceButtons())
+                if (Node* model = modelOfButton(*b); !model || !model->activeSelf()) return false;
+            return true;
+        },
+        kMoveTimeout, "the pieces to go back into their buttons", ok);
+    if (!ok) result.problem = "Put All did not bring the pieces back";
+    co_await waitSeconds(1.5f);  // the panels slide back in
+}
+
+// Plays nothing for a minute, presses the hint button when it has slid in and closes nothing:
+// the next piece picked is the one hinted.
+Script Autoplay::waitForHintAndAskForIt(StageResult& result) {
+    m_hintShowedItsPlace = false;
+    Node* hint = playControl("Button_Hint");
+    bool ok = false;
+    co_await waitUntil(
+        [hint] {
+            auto* button = hint ? hint->getComponent<Button>() : nullptr;
+            return isShown(hint) && button && button->interactable;
+        },
+        kHintTimeout, "the hint button", ok);
+    if (!ok) {
+        result.problem = "no hint was offered";
+        co_return;
+    }
+    co_await tap(*hint);
+    co_await waitSeconds(0.5f);
 }
 
 // The button of the lowest piece number still to fit, while it holds its piece.

@@ -5,6 +5,11 @@
 // loose piece over its place until it snaps in and lets go, then leaves the result screen for the
 // menu. What it presses it finds by looking at the scene, as a player looks at the screen.
 //
+// It uses the play screen's aids as a child would: every third stage it plays it sends all pieces
+// out with "Eject All" and drags them from around the model (putting back with "Put All" any it
+// cannot get hold of), and in the second stage it plays it waits out a minute for the hint,
+// presses the hint button and checks that the piece it picks shows its place.
+//
 // One line per stage goes to the output: its index, its pieces and the game seconds it took.
 #include <functional>
 #include <iosfwd>
@@ -55,11 +60,19 @@ public:
     const std::vector<StageResult>& results() const { return m_results; }
 
 private:
+    // How a stage's pieces are taken.
+    enum class Way { FromButtons, EjectAllFirst, WithAHint };
+    static Way wayOfStageNumber(size_t position);
+
     Script run();
-    Script playStage(int stage);
+    Script playStage(int stage, Way way);
     Script turnCarouselTo(int dinosaur);
     Script fitEveryPiece(StageResult& result);
     Script fitPiece(Node& button, int piece);
+    Script carryToPlace(Node& loose, Node& place);
+    Script ejectAllAndFitLoosePieces(StageResult& result);
+    Script putAllBack(StageResult& result);
+    Script waitForHintAndAskForIt(StageResult& result);
     Script waitForListToSettle(Node& button);
     Script returnToMenu();
     Script tap(Node& node);
@@ -79,6 +92,10 @@ private:
     Vec2 screenOfWorld(const Vec3& world) const;
     Node* loosePiece(int piece) const;
     Node* placeOf(int piece) const;
+    Node* playControl(const std::string& handler) const;
+    bool loosePiecesAtRest();
+    std::optional<Vec2> pointToPick(Node& loose) const;
+    bool isOutlined(Node& place) const;
 
     void pointerDown(Vec2 p);
     void pointerMove(Vec2 p);
@@ -93,6 +110,8 @@ private:
     std::unique_ptr<ScriptRunner> m_runner;
     Vec2 m_pointer{0, 0};
     std::vector<std::string> m_reported;
+    std::vector<Vec3> m_loosePlaces;  // where the loose pieces stood in the last frame
+    bool m_hintShowedItsPlace = false;
 };
 
 }  // namespace fp
