@@ -19,6 +19,7 @@
 #include "platform/ui/Text.h"
 #include "platform/core/Input.h"
 #include "puzzle/PuzzleManager.h"
+#include "puzzle/PuzzleManagerTestAccess.h"
 
 namespace fp::test {
 namespace {
@@ -199,7 +200,7 @@ TEST_P(PlayScreen, EveryControlShowsItsPictureAndEveryLabelIsDrawn) {
     expectEverythingShown(play, canvasNode("Panel_Play"));
 }
 
-TEST_P(PlayScreen, TheMenuThePopupsAndTheResultShowTheirPicturesAndTexts) {
+TEST_P(PlayScreen, TheMenuAndThePopupsShowTheirPicturesAndTexts) {
     if (!app) GTEST_SKIP() << skipReason;
     playFirstStage();
     auto* holder = harness->component<UIHolderCtrl>("UI Canvas/Panel_Play");
@@ -260,6 +261,29 @@ TEST_P(PlayScreen, TheHintedPlaceIsOutlinedAndThePanelsStayInFront) {
         }
     EXPECT_GT(outlinePixels, 100) << "no outline around the hinted place";
     EXPECT_EQ(outlineOverPanels, 0) << "the outline shows through a holder panel";
+}
+
+// The finished dinosaur stands in the middle of the result screen, with the OK button below it.
+TEST_P(PlayScreen, TheResultScreenShowsItsButtonWithItsPictureAndLabel) {
+    if (!app) GTEST_SKIP() << skipReason;
+    playFirstStage();
+    Camera* camera = Camera::main(harness->scene());
+    auto& pieces = PuzzleManagerTestAccess::pieces(*pm);
+    for (size_t idx = 0; idx < pieces.size(); ++idx) {
+        // As a piece button hands its piece to the finger, which carries it onto its place.
+        harness->press({static_cast<float>(GetParam().width) / 2, 5});
+        pm->Set_Piece(static_cast<int>(idx));
+        for (int attempt = 0; attempt < 3 && !pieces[idx].isSet; ++attempt) {
+            const float e = PuzzleManagerTestAccess::depthFactor(pieces[idx].Tr->localPosition().z);
+            const Vec3 target = PuzzleManagerTestAccess::places(*pm)[idx].Tr->position() - e * Vec3(-25, 25, 0);
+            harness->moveTo(Vec2(camera->worldToScreenPoint(target)));
+        }
+        harness->release();
+        ASSERT_TRUE(pieces[idx].isSet) << "piece " << idx;
+    }
+    harness->stepSeconds(4.0f);
+    ASSERT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Result);
+    expectEverythingShown(drawFrame("result"), canvasNode("Panel_Completed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PlayScreen, ::testing::Values(Size{1280, 720}, Size{1024, 768}),
