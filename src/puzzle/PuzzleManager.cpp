@@ -247,12 +247,12 @@ void PuzzleManager::transitionAfterFadeOut() {
 }
 
 void PuzzleManager::leavePuzzleForMenu() {
-    // A stage left within the second after its last fit is still recorded, once, and its
-    // result screen is not shown over the menu.
-    if (m_iPendingCompletion >= 0) {
-        stopSequence(m_CompleteSequence);
-        recordCompletion();
-    }
+    // The completion belongs to the result screen and ends with it: its fade and its fanfare
+    // never run on over the menu. A stage left within the second after its last fit is still
+    // recorded, once.
+    stopSequence(m_CompleteSequence);
+    m_CompleteSequence = {};
+    if (m_iPendingCompletion >= 0) recordCompletion();
     m_Index = m_Index % kDinosaurCount;
     puzzleState = PuzzleState::Menu;
     destroyPuzzle();
@@ -409,13 +409,5 @@ Sequence PuzzleManager::Close_Popup() {
         co_await waitSeconds(0.05f);
     }
 }
-
-// ---- Stage extras answered to the holder panels ----------------------------------------------
-
-void PuzzleManager::Set_AllIn() {}
-void PuzzleManager::Set_AllOut() {}
-bool PuzzleManager::Is_Moving() const { return isAllIn || isAllOut; }
-bool PuzzleManager::Is_ShowHint() const { return isShowHint; }
-void PuzzleManager::Button_Hint() {}
 
 }  // namespace fp

@@ -9,6 +9,8 @@
 //   PuzzleManagerBuild.cpp    building a stage and putting the model back to its first view
 //   PuzzleManagerPointer.cpp  dragging pieces, turning, zooming and shifting the model
 //   PuzzleManagerMatch.cpp    fitting pieces and completing the stage
+//   PuzzleManagerHint.cpp     offering, showing and ending hints
+//   PuzzleManagerMoves.cpp    putting all pieces back into the panels, or all out
 //   PuzzleManagerSave.cpp     the saved progress
 #include <array>
 #include <cstdint>
@@ -162,13 +164,20 @@ private:
     void recordCompletion();
     void setPlaceColour(Piece& place, const Color& colour);
 
-    // Hints, moves: the stage's extras.
-    void Set_Hint() {}
-    void updateHintTimer() {}
-    void Enable_Hint() {}
-    void Disable_Hint(bool) {}
-    void Move_AllOut() {}
-    void Move_AllIn() {}
+    // Hints.
+    void Set_Hint();
+    void updateHintTimer();
+    void Popup_HintGuide();
+    void Enable_Hint();
+    void countDownHint();
+    void Disable_Hint(bool isMatch);
+    void setPlaceOutline(Piece& place, bool outlined);
+
+    // Put all and eject all.
+    void Move_AllOut();
+    void Move_AllIn();
+    void endMoves();
+    static Vec3 ejectStartPosition(int i);
 
     // The saved progress.
     void LoadGame();

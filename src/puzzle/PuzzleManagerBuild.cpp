@@ -124,6 +124,8 @@ void PuzzleManager::destroyPuzzle() {
     }
     m_Combined.clear();
     m_Pieces.clear();
+    // A move that runs on would reach for the pieces just destroyed.
+    endMoves();
 }
 
 void PuzzleManager::Init_PuzzleObject() {
