@@ -1,6 +1,7 @@
 #include "holder/UIHolderCtrl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "feedback/UISoundManager.h"
 #include "holder/ButtonHandler.h"
@@ -30,7 +31,15 @@ constexpr float kFoldStep = 10.0f;
 constexpr float kFoldStepSeconds = 0.05f;
 constexpr float kCountStepSeconds = 0.25f;
 constexpr int kResizeFromCount = 6;         // with fewer buttons left a list keeps its height
+constexpr int kScrollFromCount = 6;         // shorter lists do not scroll
+constexpr float kScrollTopEnd = 0.99f;
+constexpr float kScrollBottomEnd = 0.01f;
+constexpr float kScrollRowsPerPress = 6.5f; // a press moves the list by 6.5 / count of its range
+constexpr float kScrollStep = 0.1f;
+constexpr float kScrollSpeed = 20.0f;       // interpolation factor per second
+constexpr float kScrollStuck = 0.001f;      // a list this far from where it was set could not follow
 constexpr float kFallbackUIScale = 30.0f;
+constexpr int kLastEasyStage = kDinosaurCount - 1;  // tips come in the Easy stages only
 
 const Vec3 kAuraEnglish{-70, -18, -30};
 const Vec3 kAuraKorean{-25, -18, -30};
@@ -238,9 +247,7 @@ Sequence UIHolderCtrl::Create_Buttons() {
     isSet = true;
     if (m_Holders[0].isFolded) Button_Fold(0);
     if (m_Holders[1].isFolded) Button_Fold(1);
-    m_iNumCurrent = 0;
-    setActive(tr_Aura, false);
-    isCounting = false;
+    resetProgress();
 }
 
 void UIHolderCtrl::makeButton(int i, int j) {
@@ -377,7 +384,10 @@ void UIHolderCtrl::Activate_UIBones() {
 
 void UIHolderCtrl::update() {
     if (!isSet) return;
+    if (isSliding) Scroll_Holder();
     turnPieceModels();
+    if (isMenuShown()) closeMenuOnPressOutside();
+    if (PuzzleManager::m_Index <= kLastEasyStage) updateTips();
 }
 
 // Every piece model shows the puzzle model's turn, hidden ones too, so a piece that comes back
@@ -434,6 +444,63 @@ Sequence UIHolderCtrl::Do_Fold(int idx) {
     }
 }
 
+// A panel sliding, or the puzzle's put-all or eject-all move running.
+bool UIHolderCtrl::Is_Folding() const {
+    for (const Holder& holder : m_Holders)
+        if (holder.isFolding) return true;
+    return is_Moving();
+}
+
+// ---- Scrolling -------------------------------------------------------------------------------
+
+UIHolderCtrl::Holder* UIHolderCtrl::holderAt(int idx) {
+    return idx >= 0 && idx < kHolderCount ? &m_Holders[static_cast<size_t>(idx)] : nullptr;
+}
+
+void UIHolderCtrl::Button_ScrollUp(int idx) {
+    Holder* holder = holderAt(idx);
+    if (!holder || !holder->scrollRect || holder->count < kScrollFromCount) return;
+    const float position = holder->scrollRect->verticalNormalizedPosition();
+    if (position > kScrollTopEnd) return;
+    m_iSlidingIdx = idx;
+    m_fSlideDir = kScrollStep;
+    m_fSlideTo = std::min(position + kScrollRowsPerPress / static_cast<float>(holder->count), 1.0f);
+    engine().log().write("scroll bar value = " + std::to_string(idx));
+    isSliding = true;
+}
+
+void UIHolderCtrl::Button_ScrollDown(int idx) {
+    Holder* holder = holderAt(idx);
+    if (!holder || !holder->scrollRect || holder->count < kScrollFromCount) return;
+    const float position = holder->scrollRect->verticalNormalizedPosition();
+    if (position < kScrollBottomEnd) return;
+    m_iSlidingIdx = idx;
+    m_fSlideDir = -kScrollStep;
+    m_fSlideTo = std::max(position - kScrollRowsPerPress / static_cast<float>(holder->count), 0.0f);
+    isSliding = true;
+    playSound(UISoundManager::UISOUND_IDX::Oop);
+}
+
+// One frame of a scroll: at most 2 scroll ranges per second, stopping exactly on the target.
+void UIHolderCtrl::Scroll_Holder() {
+    Holder* holder = holderAt(m_iSlidingIdx);
+    if (!holder || !holder->scrollRect) {
+        isSliding = false;
+        return;
+    }
+    ScrollRect& view = *holder->scrollRect;
+    const float t = std::min(kScrollSpeed * engine().time().deltaTime(), 1.0f);
+    const float next = view.verticalNormalizedPosition() + m_fSlideDir * t;
+    if ((m_fSlideDir > 0 && next > m_fSlideTo) || (m_fSlideDir < 0 && next < m_fSlideTo)) {
+        view.setVerticalNormalizedPosition(m_fSlideTo);
+        isSliding = false;
+        return;
+    }
+    view.setVerticalNormalizedPosition(next);
+    // A list that fits its view cannot move: its scroll would otherwise never reach the target.
+    if (std::fabs(view.verticalNormalizedPosition() - next) > kScrollStuck) isSliding = false;
+}
+
 // ---- The message line ------------------------------------------------------------------------
 
 void UIHolderCtrl::Set_MessageText(const std::string& eng, const std::string& kor) {
@@ -450,11 +517,12 @@ void UIHolderCtrl::Set_TextCompleted() {
     if (isCounting) return;  // the running count now runs on to the new share
     setActive(tr_Aura, true);
     isCounting = true;
-    startSequence(Do_TextCompleted());
+    m_CountSequence = startSequence(Do_TextCompleted());
 }
 
+// Counts while isCounting holds, so a count that was called off does not go on with an old target.
 Sequence UIHolderCtrl::Do_TextCompleted() {
-    for (;;) {
+    while (isCounting) {
         ++m_iNumCurrent;
         showProgressText();
         if (m_iNumCurrent >= m_iNumReachTo) {
@@ -466,11 +534,13 @@ Sequence UIHolderCtrl::Do_TextCompleted() {
     }
 }
 
-void UIHolderCtrl::Button_ScrollUp(int) {}
-void UIHolderCtrl::Button_ScrollDown(int) {}
-void UIHolderCtrl::Button_Menu() {}
-void UIHolderCtrl::Button_AllIn() {}
-void UIHolderCtrl::Button_AllOut() {}
-void UIHolderCtrl::Restart_Play() {}
+// Back to 0 % with no count running, as at the start of a stage.
+void UIHolderCtrl::resetProgress() {
+    if (m_CountSequence) stopSequence(m_CountSequence);
+    m_CountSequence = {};
+    isCounting = false;
+    m_iNumCurrent = 0;
+    setActive(tr_Aura, false);
+}
 
 }  // namespace fp

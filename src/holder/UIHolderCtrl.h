@@ -5,8 +5,10 @@
 // its piece, turned every frame like the puzzle model. A piece pulled out leaves its button
 // empty; a piece dropped back on a panel returns into it; a fitted piece loses its button and
 // the buttons below close the gap. The panels slide in when a stage's buttons are built and
-// out when they run empty. The component also writes the message line "Txt_Message" and counts
-// the completed percentage up after each fit.
+// out when they run empty; the lists scroll by their scroll buttons only. The component also
+// writes the message line "Txt_Message" (the completed percentage counting up after each fit,
+// and tips in the Easy stages), runs the small in-play menu "Pop_Menu", the "Put All" and
+// "Eject All" buttons, and rebuilds the buttons when the stage is restarted.
 //
 // Slot indices: the left panel's buttons are slots 0 .. m_iCount0 - 1 from the top, the right
 // panel's m_iCount0 onwards. Slot k is m_Holders[0].Bones[k] below m_iCount0, else
@@ -124,14 +126,32 @@ private:
     Bone* boneAtSlot(int k);
     bool isKnownPiece(int32_t idx) const;
 
-    // Panel motions.
+    // Panel motions and scrolling.
     Sequence Do_Fold(int idx);
     void setPanelX(Holder& holder, float x);
     void foldAtOnce(int idx);
+    bool Is_Folding() const;
+    void Scroll_Holder();
+    Holder* holderAt(int idx);
+
+    // The in-play menu.
+    bool isMenuShown() const;
+    void closeMenuOnPressOutside();
+    Sequence Open_Menu();
+    Sequence Close_Menu();
+    void labelMenuItems();
+
+    // Tips in the Easy stages.
+    void updateTips();
+
+    // Put all and eject all.
+    int hideShownModels();
+    int countHiddenModels() const;
 
     // The message line.
     void Set_TextCompleted();
     Sequence Do_TextCompleted();
+    void resetProgress();
     void showProgressText();
     void labelMoveButtons();
 
@@ -173,6 +193,9 @@ private:
     bool m_isSceneSetUp = false;
     // The running build of the buttons: only one at a time.
     SequenceId m_BuildSequence;
+    SequenceId m_CountSequence;
+    SequenceId m_MenuOpenSequence;
+    SequenceId m_MenuCloseSequence;
 };
 
 }  // namespace fp

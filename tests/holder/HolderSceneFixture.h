@@ -18,7 +18,10 @@
 #include "platform/headless/Harness.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
 #include "puzzle/PuzzleManager.h"
 #include "puzzle/PuzzleManagerTestAccess.h"
 #include "UIHolderCtrlTestAccess.h"
@@ -129,6 +132,27 @@ protected:
     }
 
     size_t soundsStarted(const char* clip) { return mixer->eventsOf(AudioEvent::Kind::Started, clip).size(); }
+
+    // A node of the play screen by its path under "Panel_Play".
+    Node* playNode(const std::string& path) { return h->find("UI Canvas/Panel_Play/" + path); }
+    Node* popMenu() { return playNode("Panel_Right/Pop_Menu"); }
+    std::string message() { return playNode("Txt_Message")->getComponent<Text>()->text; }
+    // The middle of a control's rectangle on screen, wherever its pivot is.
+    Vec2 middleOf(Node* n) { return screenOf(n, n->getComponent<RectTransform>()->rect().center()); }
+    // A finger tap on a control, as a child presses it.
+    void tap(Node* n) { h->click(middleOf(n)); }
+    void tap(const std::string& path) {
+        Node* n = playNode(path);
+        ASSERT_NE(n, nullptr) << path;
+        ASSERT_TRUE(n->activeInHierarchy()) << path;
+        tap(n);
+    }
+    // The interface elements under a screen point, front-most first.
+    std::vector<UiHit> uiUnder(Vec2 p) { return h->engine().service<EventSystem>()->raycastAll(p); }
+    // The list's scroll position: 1 shows its top, 0 its bottom.
+    float scrollOf(Panel p) { return panel(p)->getComponent<ScrollRect>()->verticalNormalizedPosition(); }
+    // Lets the holder's piece count-up and other short animations run out.
+    void waitForCountUp() { h->stepSeconds(4.0f); }
 
     std::unique_ptr<Harness> h;
     std::shared_ptr<HeadlessMixer> mixer;

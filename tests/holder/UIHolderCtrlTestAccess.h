@@ -22,6 +22,7 @@ struct UIHolderCtrlTestAccess {
         }
     }
     static bool isSet(const UIHolderCtrl& h) { return h.isSet; }
+    static bool isSliding(const UIHolderCtrl& h) { return h.isSliding; }
 };
 
 }  // namespace fp

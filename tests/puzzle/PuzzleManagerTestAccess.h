@@ -26,6 +26,7 @@ struct PuzzleManagerTestAccess {
     static float scaleFactor(const PuzzleManager& pm) { return pm.scaleFactor; }
     static float depthFactor(float z) { return PuzzleManager::depthFactor(z); }
     static Vec3 spot(int k) { return PuzzleManager::spotPosition(k); }
+    static Vec3 ejectStart(int i) { return PuzzleManager::ejectStartPosition(i); }
     static void checkPuzzle(PuzzleManager& pm) { pm.Check_Puzzle(); }
     static void doScale(PuzzleManager& pm, float f) { pm.Do_Scale(f); }
 };
