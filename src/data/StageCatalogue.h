@@ -40,6 +40,7 @@ inline constexpr const char* kTagCombined = "Fossil";    // places in the model
 inline constexpr const char* kTagPiece = "Piece";        // loose pieces
 inline constexpr const char* kTagCompleted = "Opponent"; // the completed model
 inline constexpr const char* kTagHolder = "Holder";      // holder panel UI
+inline constexpr const char* kTagPopupBlocker = "UIBlocker";  // under a question: takes every touch
 
 std::string pieceFolder(int stage);                  // "Fossils/Puzzle_<stage>"
 std::string pieceAssetPath(int stage, int piece);    // "Fossils/Puzzle_<stage>/Piece_<piece>"

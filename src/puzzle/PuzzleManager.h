@@ -155,6 +155,7 @@ private:
     void Do_Scale(float sFactor);
     void Do_MoveTr();
     bool isPointerOverHolder(Vec2 screenPoint) const;
+    bool isPointerOnPopupBlocker(Vec2 screenPoint) const;
     static float depthFactor(float z);
 
     // Fitting and completing.

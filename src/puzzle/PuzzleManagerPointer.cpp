@@ -58,6 +58,16 @@ bool PuzzleManager::isPointerOverHolder(Vec2 screenPoint) const {
     return false;
 }
 
+// An open question lies over a blocker that covers the whole screen: a touch anywhere but on
+// the question's own buttons changes nothing of the puzzle.
+bool PuzzleManager::isPointerOnPopupBlocker(Vec2 screenPoint) const {
+    auto* events = engine().service<EventSystem>();
+    if (!events) return false;
+    for (const UiHit& hit : events->raycastAll(screenPoint))
+        if (hit.node && hit.node->compareTag(kTagPopupBlocker)) return true;
+    return false;
+}
+
 void PuzzleManager::onMouseEvent() {
     Input& input = engine().input();
     if (input.getButtonDown("Fire1"))
@@ -72,6 +82,11 @@ void PuzzleManager::onMouseEvent() {
 
 void PuzzleManager::pressPointer() {
     Vec3 pointer = engine().input().mousePosition();
+    if (isPointerOnPopupBlocker({pointer.x, pointer.y})) {
+        isHit = false;
+        m_vPrevious = {pointer.x, pointer.y};
+        return;
+    }
     RaycastHit hit;
     if (mainCamera && Physics::raycast(*scene(), mainCamera->screenPointToRay(pointer), kPickRayLength, hit)) {
         if (hit.tag == tagPiece) {
@@ -200,6 +215,7 @@ void PuzzleManager::onTouchEvent() {
     if (input.touchCount() < 2) return;
     m_Touches[0] = input.touch(0);
     m_Touches[1] = input.touch(1);
+    if (isPointerOnPopupBlocker(m_Touches[0].position) || isPointerOnPopupBlocker(m_Touches[1].position)) return;
     float distance = glm::distance(m_Touches[0].position, m_Touches[1].position);
     switch (m_Touches[1].phase) {
         case TouchPhase::Moved:
