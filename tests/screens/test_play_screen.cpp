@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "data/StoredSettings.h"
 #include "game/GameApp.h"
 #include "holder/UIHolderCtrl.h"
 #include "platform/render/Mesh.h"
@@ -26,6 +27,7 @@ namespace {
 
 struct Size {
     int width, height;
+    int language = 0;  // 0 English, 1 Korean
 };
 
 // A texel of the picture near its middle whose neighbourhood is all one opaque colour, so that
@@ -92,6 +94,7 @@ protected:
             app.reset();
             return;
         }
+        harness->engine().settings().setInt(kLanguageKey, size.language);
         ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
         pm = harness->component<PuzzleManager>("PuzzleManager");
         ASSERT_NE(pm, nullptr);
@@ -110,7 +113,7 @@ protected:
         if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
             const Size size = GetParam();
             app->saveScreenshot(std::string(dir) + "/" + name + "-" + std::to_string(size.width) + "x" +
-                                std::to_string(size.height) + ".png");
+                                std::to_string(size.height) + (size.language ? "-ko" : "") + ".png");
         }
         return f;
     }
@@ -286,9 +289,12 @@ TEST_P(PlayScreen, TheResultScreenShowsItsButtonWithItsPictureAndLabel) {
     expectEverythingShown(drawFrame("result"), canvasNode("Panel_Completed"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, PlayScreen, ::testing::Values(Size{1280, 720}, Size{1024, 768}),
+// Korean labels are the wider ones; 4:3 is the narrowest screen.
+INSTANTIATE_TEST_SUITE_P(Screens, PlayScreen,
+                         ::testing::Values(Size{1280, 720}, Size{1024, 768}, Size{1024, 768, 1}),
                          [](const ::testing::TestParamInfo<Size>& screen) {
-                             return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height);
+                             return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height) +
+                                    (screen.param.language ? "Korean" : "English");
                          });
 
 }  // namespace
