@@ -33,6 +33,10 @@ constexpr std::array<Placement, kDinosaurCount> kCompletedPlacement = {{
 
 void playSound(UISoundManager::UISOUND_IDX sound) { UISoundManager::play_UISound(static_cast<int32_t>(sound)); }
 
+// A piece fits within this many world units of its place, times the root of the model's zoom:
+// about 3.5 mm on a 10-inch tablet, wider than a small finger's jitter (2 units was under 1 mm).
+constexpr float kFitRadiusPerRootOfScale = 10.0f;
+
 }  // namespace
 
 const PuzzleManager::Unlock& PuzzleManager::unlocksOf(int stage) {
@@ -57,7 +61,8 @@ void PuzzleManager::Check_Puzzle() {
     Piece& place = m_Combined[static_cast<size_t>(m_iSelected)];
     Vec3 d = piece.Tr->position() - place.Tr->position();
     m_fDistance = glm::dot(d, d);
-    if (!(m_fDistance < 4 * tr_Object->localScale().x)) return;
+    const float fitRadiusSquared = kFitRadiusPerRootOfScale * kFitRadiusPerRootOfScale * tr_Object->localScale().x;
+    if (!(m_fDistance < fitRadiusSquared)) return;
 
     m_fTimeHint = 0;
     piece.Obj->setActive(false);

@@ -239,7 +239,7 @@ TEST_F(PuzzleSceneTest, TheModelShiftsSidewaysByFiftyUpToFiveSteps) {
     EXPECT_EQ(Access::movingTr(*pm), 0);
 }
 
-TEST_F(PuzzleSceneTest, APieceFitsCloserThanTwiceTheRootOfTheZoom) {
+TEST_F(PuzzleSceneTest, APieceFitsCloserThanTenTimesTheRootOfTheZoom) {
     h->stepSeconds(1.0f);
     startStage(0);
     struct Case {
@@ -247,7 +247,7 @@ TEST_F(PuzzleSceneTest, APieceFitsCloserThanTwiceTheRootOfTheZoom) {
         bool fits;
     };
     int idx = 0;
-    for (const Case& c : {Case{1.0f, 1.9f, true}, Case{1.0f, 2.0f, false}, Case{2.25f, 2.95f, true}, Case{2.25f, 3.05f, false}}) {
+    for (const Case& c : {Case{1.0f, 9.9f, true}, Case{1.0f, 10.0f, false}, Case{2.25f, 14.9f, true}, Case{2.25f, 15.1f, false}}) {
         SCOPED_TRACE(testing::Message() << c.scale << " at " << c.distance);
         Node* model = Access::model(*pm);
         model->setLocalScale(Vec3(c.scale));
