@@ -93,15 +93,10 @@ protected:
     // Over the play area, clear of the panels and of the skeleton: a piece let go here stays out.
     static constexpr Vec2 kLayDown{330, 600};
 
-    Node* playNode(const std::string& path) { return h->find("UI Canvas/Panel_Play/" + path); }
     Node* hintButton() { return playNode("Panel_Right/Btn_Hint"); }
     Node* hintGuide() { return playNode("Pop_HintGuide"); }
-    const std::string& message() { return playNode("Txt_Message")->getComponent<Text>()->text; }
     float anchoredYOf(Node* n) { return n->getComponent<RectTransform>()->anchoredPosition().y; }
-
-    // The middle of a UI element's rectangle, on screen.
-    Vec2 middleOf(Node* n) { return screenOf(n, n->getComponent<RectTransform>()->rect().center()); }
-    void clickOn(Node* n) { h->click(middleOf(n)); }
+    void clickOn(Node* n) { tap(n); }
 
     Piece& place(int p) { return Access::places(*pm).at(static_cast<size_t>(p)); }
     Piece& loose(int p) { return Access::pieces(*pm).at(static_cast<size_t>(p)); }
