@@ -154,6 +154,7 @@ private:
     void Rotate_EnabledPieces();
     void Do_Scale(float sFactor);
     void Do_MoveTr();
+    bool isPointerOverTagged(Vec2 screenPoint, const std::string& tag) const;
     bool isPointerOverHolder(Vec2 screenPoint) const;
     bool isPointerOnPopupBlocker(Vec2 screenPoint) const;
     static float depthFactor(float z);

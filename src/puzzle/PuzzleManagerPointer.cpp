@@ -50,22 +50,20 @@ float PuzzleManager::depthFactor(float z) {
     return 1 - std::min(d * d, 0.9f);
 }
 
-bool PuzzleManager::isPointerOverHolder(Vec2 screenPoint) const {
+bool PuzzleManager::isPointerOverTagged(Vec2 screenPoint, const std::string& tag) const {
     auto* events = engine().service<EventSystem>();
     if (!events) return false;
     for (const UiHit& hit : events->raycastAll(screenPoint))
-        if (hit.node && hit.node->compareTag(tagHolder)) return true;
+        if (hit.node && hit.node->compareTag(tag)) return true;
     return false;
 }
+
+bool PuzzleManager::isPointerOverHolder(Vec2 screenPoint) const { return isPointerOverTagged(screenPoint, tagHolder); }
 
 // An open question lies over a blocker that covers the whole screen: a touch anywhere but on
 // the question's own buttons changes nothing of the puzzle.
 bool PuzzleManager::isPointerOnPopupBlocker(Vec2 screenPoint) const {
-    auto* events = engine().service<EventSystem>();
-    if (!events) return false;
-    for (const UiHit& hit : events->raycastAll(screenPoint))
-        if (hit.node && hit.node->compareTag(kTagPopupBlocker)) return true;
-    return false;
+    return isPointerOverTagged(screenPoint, kTagPopupBlocker);
 }
 
 void PuzzleManager::onMouseEvent() {
