@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "data/PrintSave.h"
+#include "data/StoredSettings.h"
 #include "game/AutoplayLaunch.h"
 #include "game/GameComponents.h"
 #include "platform/assets/AssetRegistry.h"
@@ -92,6 +93,7 @@ void configureGameEngine(Engine& engine, const std::string& contentDir, const st
     engine.setService<AssetRegistry>(assets);
     engine.setService<AssetProvider>(assets);
     EventSystem::install(engine);
+    applySoundSetting(engine);
 }
 
 std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std::string& contentDir,

@@ -57,10 +57,12 @@ void registerGameComponents(ComponentRegistry& registry) {
         .field("obj_GlowEffect", &UIMenuCtrl::obj_GlowEffect)
         .field("spr_Lang", &UIMenuCtrl::spr_Lang)
         .field("bgm_Drums", &UIMenuCtrl::bgm_Drums)
+        .field("spr_Sound", &UIMenuCtrl::spr_Sound)
         .handler("Button_Left", &UIMenuCtrl::Button_Left)
         .handler("Button_Right", &UIMenuCtrl::Button_Right)
         .handler("Close_PopCondition", &UIMenuCtrl::Close_PopCondition)
-        .handler("Button_Language", &UIMenuCtrl::Button_Language);
+        .handler("Button_Language", &UIMenuCtrl::Button_Language)
+        .handler("Button_Sound", &UIMenuCtrl::Button_Sound);
     registry.add<BtnHintCtrl>("BtnHintCtrl");
     registry.add<UISoundManager>("UISoundManager").field("Sounds", &UISoundManager::Sounds)
         .handler("Play_UISound", &UISoundManager::Play_UISound);

@@ -3,10 +3,13 @@
 #include "data/StoredSettings.h"
 #include "feedback/UISoundManager.h"
 #include "holder/UIGeneral.h"
+#include "platform/assets/AssetRegistry.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/SoundSwitch.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
+#include "platform/render/Mesh.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -34,6 +37,10 @@ constexpr Color kOpenLabel{1, 1, 1, 1};
 
 constexpr const char* kBadgeName = "GlowEffect";
 constexpr std::array<const char*, kDifficultyCount> kButtonNames = {"Btn_Easy", "Btn_Normal", "Btn_Hard"};
+// The pictures of a stage: its dinosaur's fossil and its difficulty's stars.
+constexpr const char* kFossilPicturePrefix = "Sprites/Fossil_";
+constexpr std::array<const char*, kDifficultyCount> kStarsPictures = {"UI/Symbol_Easy", "UI/Symbol_Normal",
+                                                                      "UI/Symbol_Hard"};
 
 // [language][difficulty]
 constexpr std::array<std::array<const char*, kDifficultyCount>, kLanguageCount> kDifficultyNames = {{
@@ -145,7 +152,13 @@ void UIMenuCtrl::lookUpScene() {
     txt_Condition = componentAt<Text>(pop_Condition, "Txt_Condition");
     if (pop_Condition && (!txt_ConditionName || !txt_Condition))
         log.write("stage menu: Pop_Condition needs the texts Txt_ConditionName and Txt_Condition");
+    img_ConditionFossil = componentAt<Image>(pop_Condition, "Img_ConditionFossil");
+    img_ConditionStars = componentAt<Image>(pop_Condition, "Img_ConditionStars");
+    if (pop_Condition && (!img_ConditionFossil || !img_ConditionStars))
+        log.write("stage menu: Pop_Condition needs the images Img_ConditionFossil and Img_ConditionStars");
     btn_Lang = componentOn<Button>(need(menu.find("Panel_Top/Btn_Lang"), "Panel_Top/Btn_Lang"));
+    const std::string soundSymbol = "Panel_Top/Btn_Sound/Img_Symbol";
+    img_SoundSymbol = componentOn<Image>(need(menu.find(soundSymbol), soundSymbol));
 
     PuzzleManager::m_Index = 0;
     for (int i = 0; i < kDinosaurCount; ++i) {
@@ -175,12 +188,16 @@ void UIMenuCtrl::awake() {
     m_DrumsOutput->clip = bgm_Drums;
 }
 
-void UIMenuCtrl::start() { Set_Language(); }
+void UIMenuCtrl::start() {
+    Set_Language();
+    Set_SoundSymbol();
+}
 
 // ---- Showing the menu -----------------------------------------------------------------------
 
 void UIMenuCtrl::onEnable() {
     if (PuzzleManager::puzzleState != PuzzleManager::PuzzleState::Menu) return;
+    Set_SoundSymbol();
     if (readNewDinoSetting(engine().settings()) >= 0) setActive(obj_Glow, true);
     markButtons();
     Set_Buttons(PuzzleManager::m_Index, true);
@@ -414,8 +431,34 @@ void UIMenuCtrl::Popup_Condition() {
         txt_ConditionName->text = PuzzleManager::str_Names[l][static_cast<size_t>(dinosaurOfStage(s))] + " (" +
                                   str_Difficulties[l][static_cast<size_t>(difficultyOfStage(s))] + ")";
     if (txt_Condition) txt_Condition->text = str_Conditions[l][static_cast<size_t>(s)];
+    Set_ConditionPicture(openerOf(s));
     PuzzleManager::m_Index = dinosaurOfStage(s);
     if (pop_Condition) startSequence(Open_PopCondition());
+}
+
+// The stage whose completion opens `stage`, by the completion's unlock table; -1 for none.
+int UIMenuCtrl::openerOf(int stage) {
+    for (int t = 0; t < kStageCount; ++t)
+        for (int opened : PuzzleManager::unlocksOf(t).stages)
+            if (opened == stage) return t;
+    return -1;
+}
+
+// Shows the stage to play first as its menu button shows it: the fossil and the stars. Without
+// such a stage (the first one is never locked) both pictures are hidden.
+void UIMenuCtrl::Set_ConditionPicture(int stage) {
+    const bool shown = stage >= 0 && stage < kStageCount;
+    auto* assets = engine().service<AssetRegistry>();
+    auto show = [&](Image* image, const std::string& picture) {
+        if (!image) return;
+        image->node()->setActive(shown);
+        if (!shown || !assets) return;
+        if (auto texture = assets->get<Texture>(picture)) image->sprite = texture;  // a missing one is logged
+    };
+    const int d = shown ? dinosaurOfStage(stage) : 0;
+    const int k = shown ? difficultyOfStage(stage) : 0;
+    show(img_ConditionFossil, kFossilPicturePrefix + std::string(kDinosaurNames[kEnglish][static_cast<size_t>(d)]));
+    show(img_ConditionStars, kStarsPictures[static_cast<size_t>(k)]);
 }
 
 bool UIMenuCtrl::popupIsOpen() const { return pop_Condition && pop_Condition->activeSelf(); }
@@ -467,6 +510,25 @@ void UIMenuCtrl::Button_Language() {
     PuzzleManager::m_Language = (languageIndex(PuzzleManager::m_Language) + 1) % kLanguageCount;
     engine().settings().setInt(kLanguageKey, PuzzleManager::m_Language);
     Set_Language();
+}
+
+// ---- Sound ----------------------------------------------------------------------------------
+
+// All of the game's sound, in every scene, through the engine's switch; the choice is stored.
+void UIMenuCtrl::Button_Sound() {
+    SoundSwitch& sound = SoundSwitch::of(engine());
+    sound.setOn(!sound.isOn());
+    writeSoundOnSetting(engine().settings(), sound.isOn());
+    Set_SoundSymbol();
+}
+
+void UIMenuCtrl::Set_SoundSymbol() {
+    if (!img_SoundSymbol) return;
+    const size_t i = SoundSwitch::of(engine()).isOn() ? 1 : 0;
+    if (i < spr_Sound.size() && spr_Sound[i])
+        img_SoundSymbol->sprite = spr_Sound[i];
+    else
+        engine().log().write("stage menu: no sound symbol for sound " + std::string(i ? "on" : "off"));
 }
 
 void UIMenuCtrl::Set_Language() {

@@ -6,8 +6,10 @@
 // sideways swipes turn the carousel, a drum loop plays while the menu shows, the park button
 // glows while a new dinosaur waits there.
 //
-// A locked stage opens the unlock-condition popup, which names the stage to complete first;
-// the language button switches every text between English and Korean and remembers the choice.
+// A locked stage opens the unlock-condition popup, which names the stage to complete first and
+// shows its picture (the dinosaur's fossil and the difficulty's stars) for children who cannot
+// read yet; the language button switches every text between English and Korean and remembers
+// the choice. The sound button beside it switches all of the game's sound off and on.
 #include <array>
 #include <memory>
 #include <string>
@@ -34,6 +36,7 @@ public:
     std::shared_ptr<Prefab> obj_GlowEffect;         // the new-stage badge, cloned onto open buttons
     std::vector<std::shared_ptr<Texture>> spr_Lang;  // the language button's picture by language index
     std::shared_ptr<AudioClip> bgm_Drums;
+    std::vector<std::shared_ptr<Texture>> spr_Sound;  // the sound button's symbol: [0] off, [1] on
 
     UIMenuCtrl();
 
@@ -48,6 +51,7 @@ public:
     void Button_Right();
     void Close_PopCondition();
     void Button_Language();
+    void Button_Sound();
 
     // Reached through PuzzleManager's popup_Condition when a locked stage is chosen.
     void Popup_Condition();
@@ -60,6 +64,9 @@ private:
     void Set_Panels();
     void Set_ArrowColor(float alpha);
     void Set_Language();
+    void Set_SoundSymbol();
+    void Set_ConditionPicture(int stage);
+    static int openerOf(int stage);
     void Move_PanelsToLeft();
     void Move_PanelsToRight();
     void movePanels(float direction);
@@ -87,6 +94,9 @@ private:
     std::array<Image*, 2> img_Arrows{};
     Text* txt_ConditionName = nullptr;
     Text* txt_Condition = nullptr;
+    Image* img_ConditionFossil = nullptr;
+    Image* img_ConditionStars = nullptr;
+    Image* img_SoundSymbol = nullptr;
     Color c_Arrow;
     float m_fMoveX = 1.0f;
     float m_fInterval = 0;

@@ -39,6 +39,9 @@ protected:
     void makeHarness() {
         h.reset();
         HarnessOptions options;
+        options.screenWidth = screenWidth;
+        options.screenHeight = screenHeight;
+        options.dataDir = dataDir;
         options.setup = [this](Engine& e) {
             configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR);
             mixer = HeadlessMixer::install(e);
@@ -114,6 +117,9 @@ protected:
         return g;
     }
 
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    std::string dataDir;  // empty: a fresh folder for each harness
     std::unique_ptr<Harness> h;
     std::shared_ptr<HeadlessMixer> mixer;
 };

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MenuSceneFixture.h"
+#include "platform/render/Mesh.h"
 
 namespace fp {
 namespace {
@@ -69,6 +70,44 @@ TEST_F(MenuSceneTest, EveryLockedStageNamesTheStageThatOpensIt) {
         tap(menuNode("Pop_Condition/Btn_Close"));
         h->stepSeconds(0.5f);
         ASSERT_FALSE(popup()->activeSelf());
+    }
+}
+
+// A child who cannot read sees which puzzle to play first: the popup shows that stage as its
+// menu button does, its dinosaur's fossil and its difficulty's stars.
+TEST_F(MenuSceneTest, ThePopupShowsThePictureOfTheStageToPlayFirst) {
+    const struct {
+        int stage;
+        const char* fossil;
+        const char* stars;
+    } cases[] = {
+        {1, "Fossil_Triceratops", "Symbol_Easy"},     // Easy Apatosaurus
+        {6, "Fossil_Stegosaurus", "Symbol_Easy"},     // Normal Triceratops
+        {9, "Fossil_Maiasaura", "Symbol_Normal"},     // Normal Stegosaurus
+        {13, "Fossil_Edmontonia", "Symbol_Normal"},   // Hard Apatosaurus
+        {14, "Fossil_Triceratops", "Symbol_Hard"},    // Hard Maiasaura
+        {17, "Fossil_Stegosaurus", "Symbol_Hard"},    // Hard Edmontonia
+    };
+    openMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stage " + std::to_string(c.stage));
+        turnTo(c.stage % kDinosaurCount);
+        tap(difficultyButton(c.stage % kDinosaurCount, c.stage / kDinosaurCount));
+        h->stepSeconds(0.5f);
+        ASSERT_TRUE(popup()->activeSelf());
+        const std::pair<const char*, const char*> pictures[] = {{"Img_ConditionFossil", c.fossil},
+                                                                {"Img_ConditionStars", c.stars}};
+        for (const auto& [child, picture] : pictures) {
+            Node* n = popup()->findChild(child);
+            ASSERT_NE(n, nullptr) << child;
+            EXPECT_TRUE(n->activeInHierarchy()) << child;
+            auto* image = n->getComponent<Image>();
+            ASSERT_NE(image->sprite, nullptr) << child;
+            EXPECT_EQ(image->sprite->name, picture) << child;
+            EXPECT_GT(image->sprite->width, 0) << child;
+        }
+        tap(menuNode("Pop_Condition/Btn_Close"));
+        h->stepSeconds(0.5f);
     }
 }
 

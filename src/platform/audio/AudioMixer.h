@@ -31,6 +31,10 @@ public:
     virtual void stopVoice(VoiceId voice) = 0;
     virtual void setVoiceVolume(VoiceId voice, float volume) = 0;
     virtual bool isVoicePlaying(VoiceId voice) const = 0;
+    // Muted, the mixer sends silence; its voices still start, run and end as they would, so a
+    // loop unmuted later goes on where it has got to.
+    virtual void setMuted(bool muted) = 0;
+    virtual bool isMuted() const = 0;
 };
 
 // Why a clip cannot be played, or empty when it can.

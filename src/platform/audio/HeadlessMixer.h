@@ -1,6 +1,8 @@
 #pragma once
 // The mixer of headless runs (tests, tools, benchmarks): mixes into memory instead of a sound
 // device and records every voice that starts and ends, so tests can assert what was heard.
+// Muted, it records what the speaker would give: silence; the voices' events are still
+// recorded, marked as muted.
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct AudioEvent {
     std::string sourcePath;  // the node's path when the voice started
     bool oneShot = false;
     bool loop = false;
+    bool muted = false;  // the mixer was muted then: the voice runs, but is not heard meanwhile
     double time = 0;  // game time (seconds mixed, when not installed in an engine)
 };
 

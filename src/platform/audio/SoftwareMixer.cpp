@@ -101,7 +101,10 @@ void SoftwareMixer::mixInto(float* out, size_t frames) {
         finished.push_back(std::move(m_voices[i]));
         m_voices.erase(m_voices.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    if (m_muted)
+        std::fill(out, out + 2 * frames, 0.0f);
+    else
+        for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     for (auto& v : finished) onVoiceEnded(v, EndReason::Finished);
 }
 

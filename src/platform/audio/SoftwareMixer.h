@@ -22,9 +22,11 @@ public:
     void stopVoice(VoiceId voice) override;
     void setVoiceVolume(VoiceId voice, float volume) override;
     bool isVoicePlaying(VoiceId voice) const override;
+    void setMuted(bool muted) override { m_muted = muted; }
+    bool isMuted() const override { return m_muted; }
 
     // Writes `frames` stereo frames (2 * frames floats) of all voices into `out`, clamped to
-    // -1..1. Voices that reach the end of their clip are retired.
+    // -1..1 (all zero while muted). Voices that reach the end of their clip are retired.
     void mixInto(float* out, size_t frames);
 
     int outputRate() const { return m_outputRate; }
@@ -54,6 +56,7 @@ private:
 
     int m_outputRate;
     float m_masterVolume = 1;
+    bool m_muted = false;
     VoiceId m_nextId = 1;
     std::vector<Voice> m_voices;
 };

@@ -7,6 +7,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/EnumField.h"
 #include "platform/ui/ComponentLookup.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
@@ -14,7 +15,7 @@
 namespace fp {
 
 namespace {
-constexpr float kFallbackReferenceHeight = 720.0f;
+const Vec2 kFallbackReference{1280.0f, 720.0f};
 
 float safeDivide(float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; }
 
@@ -30,6 +31,7 @@ Canvas::Canvas(const Canvas& other)
       camera(other.camera),
       planeDistance(other.planeDistance),
       referenceResolution(other.referenceResolution),
+      screenMatchMode(other.screenMatchMode),
       sortingOrder(other.sortingOrder) {}
 
 bool Canvas::isRootCanvas() const {
@@ -39,31 +41,38 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
-float Canvas::referenceHeight() const {
-    float h = referenceResolution.y;
-    if (std::isfinite(h) && h > 0) return h;
+Vec2 Canvas::reference() const {
+    const Vec2 r = referenceResolution;
+    auto isSize = [](float v) { return std::isfinite(v) && v > 0; };
+    // Height matching needs only the height; expanding needs both.
+    const bool usable = isSize(r.y) && (screenMatchMode == ScreenMatchMode::Height || isSize(r.x));
+    if (usable) return r;
     if (!m_reportedBadReference && scene()) {
         m_reportedBadReference = true;
-        engine().log().write("canvas " + node()->path() + ": reference height " + std::to_string(h) +
-                             " is not a size; using 720");
+        engine().log().write("canvas " + node()->path() + ": reference resolution " + std::to_string(r.x) + " x " +
+                             std::to_string(r.y) + " is not a size; using 1280 x 720");
     }
-    return kFallbackReferenceHeight;
+    return kFallbackReference;
 }
 
 Vec2 Canvas::size() const {
-    Vec2 screen = screenSizeOf(*this);
-    float h = referenceHeight();
-    return {h * screen.x / screen.y, h};
+    const Vec2 screen = screenSizeOf(*this);
+    const Vec2 ref = reference();
+    if (screenMatchMode == ScreenMatchMode::Expand) {
+        const float pixelsPerUnit = std::min(screen.x / ref.x, screen.y / ref.y);
+        return screen / pixelsPerUnit;
+    }
+    return {ref.y * screen.x / screen.y, ref.y};
 }
 
-float Canvas::unitsPerPixel() const { return referenceHeight() / screenSizeOf(*this).y; }
+float Canvas::unitsPerPixel() const { return size().y / screenSizeOf(*this).y; }
 
 float Canvas::worldUnitsPerUnit() const {
     if (!camera) return 1.0f;
     float viewHeight = camera->projection == Camera::Projection::Orthographic
                            ? 2.0f * camera->effectiveOrthographicSize()
                            : 2.0f * planeDistance * std::tan(camera->effectiveFieldOfView() * 0.5f * kDegToRad);
-    return viewHeight / referenceHeight();
+    return viewHeight / size().y;
 }
 
 Vec2 Canvas::screenToCanvasLocal(Vec2 screenPoint) const { return screenPoint * unitsPerPixel() - size() * 0.5f; }
@@ -139,6 +148,12 @@ std::vector<Canvas*> Canvas::rootCanvases(Scene& scene, bool includeInactive) {
 
 void Canvas::layoutScene(Scene& scene) {
     for (Canvas* canvas : rootCanvases(scene, true)) canvas->layout();
+}
+
+void FieldTraits<Canvas::ScreenMatchMode>::read(Canvas::ScreenMatchMode& v, const Json& j, FieldContext&) {
+    static const std::pair<const char*, Canvas::ScreenMatchMode> names[] = {
+        {"height", Canvas::ScreenMatchMode::Height}, {"expand", Canvas::ScreenMatchMode::Expand}};
+    readNamedEnum(v, j, names);
 }
 
 }  // namespace fp

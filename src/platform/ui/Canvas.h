@@ -1,8 +1,13 @@
 #pragma once
 // The root of a UI: a canvas drawn by its UI camera ("screen space - camera"). Its size in
-// canvas units follows the screen with the height fixed at the reference height (scale with
-// height): a 1280x720 reference gives 720 units from bottom to top on every screen and
-// 720 x aspect from side to side. Each layout pass puts the canvas plane `planeDistance` in front
+// canvas units follows the screen by its screen match mode:
+// - height (the default): the height is fixed at the reference height: a 1280x720 reference
+//   gives 720 units from bottom to top on every screen and 720 x aspect from side to side;
+// - expand: the whole reference always fits and the canvas grows in the other direction: one
+//   unit is min(screen width / reference width, screen height / reference height) pixels, so
+//   a 1024x768 screen gives 1280x960 units, 2560x1080 gives 1706.7x720, 720x1280 gives
+//   1280x2275.6.
+// Each layout pass puts the canvas plane `planeDistance` in front
 // of the camera, turned like it, and scales it so that it fills the camera's view; with an
 // orthographic camera of size 360 one canvas unit is one world unit.
 //
@@ -13,6 +18,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Registry.h"
 #include "platform/render/Geometry.h"
 #include "platform/ui/Rect.h"
 
@@ -23,9 +29,12 @@ class Scene;
 
 class Canvas final : public ComponentOf<Canvas> {
 public:
+    enum class ScreenMatchMode { Height, Expand };
+
     Camera* camera = nullptr;  // the UI camera that draws this canvas
     float planeDistance = 100.0f;
     Vec2 referenceResolution{1280, 720};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::Height;
     int sortingOrder = 0;  // among canvases of the same camera depth, higher is in front
 
     Canvas() = default;
@@ -57,12 +66,18 @@ public:
     static void layoutScene(Scene& scene);
 
 private:
-    float referenceHeight() const;
+    // The reference size, with a size that is not one replaced by 1280x720 (and reported once).
+    Vec2 reference() const;
     void placeBeforeCamera();
     Vec2 screenToCanvasLocal(Vec2 screenPoint) const;
 
     mutable bool m_reportedNoCamera = false;
     mutable bool m_reportedBadReference = false;
+};
+
+template <>
+struct FieldTraits<Canvas::ScreenMatchMode> {
+    static void read(Canvas::ScreenMatchMode& v, const Json& j, FieldContext&);
 };
 
 }  // namespace fp

@@ -12,7 +12,8 @@
 #include "platform/ui/TextOutline.h"
 
 // The UI components as content names them, with their fields:
-//   Canvas         camera, planeDistance, referenceResolution [w, h], sortingOrder
+//   Canvas         camera, planeDistance, referenceResolution [w, h], screenMatchMode "height" |
+//                  "expand", sortingOrder
 //   RectTransform  anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta   (all [x, y])
 //   Image          color, raycastTarget, sprite (a picture), imageType "simple" | "filled",
 //                  fillMethod "horizontal" | "vertical" | "radial360", fillOrigin, fillClockwise,
@@ -41,6 +42,7 @@ void registerUiComponents(ComponentRegistry& registry) {
         .field("camera", &Canvas::camera)
         .field("planeDistance", &Canvas::planeDistance)
         .field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("sortingOrder", &Canvas::sortingOrder);
 
     registry.add<RectTransform>("RectTransform")

@@ -113,6 +113,25 @@ Shape ejectAllSymbol() {
     return unite(traySymbol(), arrow);
 }
 
+// A loudspeaker facing right: a small box and its cone.
+Shape speakerSymbol() {
+    Shape box = roundedRect({14, 48}, {38, 80}, 5);
+    Shape cone = grow(polygon({{34, 50}, {62, 26}, {62, 102}, {34, 78}}), 4);
+    return unite(box, cone);
+}
+
+// Sound on: two sound waves in front of the speaker.
+Shape soundOnSymbol() {
+    Shape inFront = polygon({{56, 64}, {128, 6}, {128, 122}});
+    Shape waves = unite(ring({56, 64}, 26, 9), ring({56, 64}, 44, 9));
+    return unite(speakerSymbol(), intersect(waves, inFront));
+}
+
+// Sound off: a cross in front of the speaker instead of the waves.
+Shape soundOffSymbol() {
+    return unite(speakerSymbol(), unite(capsule({80, 48}, {110, 80}, 8), capsule({110, 48}, {80, 80}, 8)));
+}
+
 Shape bulbSymbol() { return unite(circle({64, 48}, 30), roundedRect({48, 66}, {80, 86}, 8)); }
 
 void drawHint(Canvas& c, const Palette& p, Lettering&) {
@@ -262,6 +281,8 @@ std::vector<Picture> interfacePictures() {
     list.push_back(symbol("Park", footprintSymbol));
     list.push_back(symbol("PutAll", putAllSymbol));
     list.push_back(symbol("EjectAll", ejectAllSymbol));
+    list.push_back(symbol("SoundOn", soundOnSymbol));
+    list.push_back(symbol("SoundOff", soundOffSymbol));
     list.push_back(symbol("Up", [] { return polyline({{30, 78}, {64, 44}, {98, 78}}, 12); }));
     list.push_back(symbol("Down", [] { return polyline({{30, 50}, {64, 84}, {98, 50}}, 12); }));
     for (int stars = 1; stars <= 3; ++stars) {

@@ -1,0 +1,206 @@
+// The stage menu as a child sees it in a real window, at 16:9, 4:3, 21:9 and portrait: the
+// controls show their pictures where their rectangles are, the labels are drawn, and the
+// unlock-condition popup shows the picture of the stage to play first.
+// FP_SCREENSHOT_DIR=DIR keeps the frames.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "WindowFixture.h"
+#include "data/GameData.h"
+#include "data/SaveFile.h"
+#include "data/StoredSettings.h"
+#include "game/GameApp.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "puzzle/PuzzleManager.h"
+
+namespace fp::test {
+namespace {
+
+struct Size {
+    int width, height;
+};
+
+// A texel near the picture's middle whose neighbourhood is all one opaque colour, so that
+// however the picture is scaled the screen shows that colour there; uv from the top left.
+struct Probe {
+    Vec2 uv;
+    Rgb colour;
+};
+
+std::optional<Probe> plainTexelNearCentre(const Texture& t, int radius) {
+    auto texel = [&](int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
+        return std::array<int, 4>{t.rgba[i], t.rgba[i + 1], t.rgba[i + 2], t.rgba[i + 3]};
+    };
+    auto plainAround = [&](int x, int y) {
+        const auto c = texel(x, y);
+        if (c[3] < 250) return false;
+        for (int dy = -radius; dy <= radius; ++dy)
+            for (int dx = -radius; dx <= radius; ++dx) {
+                const auto n = texel(x + dx, y + dy);
+                const int difference = std::abs(n[0] - c[0]) + std::abs(n[1] - c[1]) + std::abs(n[2] - c[2]);
+                if (n[3] < 250 || difference > 12) return false;
+            }
+        return true;
+    };
+    const int cx = t.width / 2, cy = t.height / 2;
+    for (int ring = 0; ring < std::min(t.width, t.height) / 2 - radius; ++ring)
+        for (int y = cy - ring; y <= cy + ring; ++y)
+            for (int x = cx - ring; x <= cx + ring; ++x) {
+                if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
+                if (x < radius || y < radius || x >= t.width - radius || y >= t.height - radius) continue;
+                if (!plainAround(x, y)) continue;
+                const auto c = texel(x, y);
+                return Probe{{(static_cast<float>(x) + 0.5f) / static_cast<float>(t.width),
+                              (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height)},
+                             {c[0], c[1], c[2]}};
+            }
+    return std::nullopt;
+}
+
+class MenuScreen : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        PuzzleManager::ResetStatics();
+        const Size size = GetParam();
+        HarnessOptions options;
+        options.screenWidth = size.width;
+        options.screenHeight = size.height;
+        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
+        harness = std::make_unique<Harness>(options);
+        app = std::make_unique<DesktopApp>(harness->engine());
+        DesktopOptions desktop;
+        desktop.width = size.width;
+        desktop.height = size.height;
+        desktop.sound = false;
+        desktop.frames = 1 << 30;
+        if (!app->open(desktop)) {
+            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
+            app.reset();
+            return;
+        }
+        // The Easy stages open, the first three done; a new dinosaur waits in the park.
+        GameData save;
+        for (int s = 0; s < kDinosaurCount; ++s) save.isPlayable[static_cast<size_t>(s)] = true;
+        for (int s = 0; s < 3; ++s) save.Completed[static_cast<size_t>(s)] = 1;
+        std::string error;
+        ASSERT_TRUE(writeSaveFile(saveFilePath(harness->dataDir()), save, &error)) << error;
+        harness->engine().settings().setInt(kNewDinoKey, 0);
+        ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
+        harness->stepSeconds(1.0f);
+        ASSERT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Menu);
+    }
+    void TearDown() override {
+        app.reset();
+        harness.reset();
+        PuzzleManager::ResetStatics();
+    }
+
+    Frame drawFrame(const std::string& name) {
+        app->runFrame();
+        Frame f;
+        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
+        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
+            const Size size = GetParam();
+            app->saveScreenshot(std::string(dir) + "/menu-" + name + "-" + std::to_string(size.width) + "x" +
+                                std::to_string(size.height) + ".png");
+        }
+        return f;
+    }
+
+    Node* menuNode(const std::string& path) { return harness->find("UI Canvas/Panel_Menu/" + path); }
+
+    Vec2 screenOf(Node& n, Vec2 uv) {
+        const Rect r = n.getComponent<RectTransform>()->rect();
+        const Vec3 local(r.x + uv.x * r.width, r.y + (1.0f - uv.y) * r.height, 0);
+        return Canvas::rootOf(n)->worldToScreenPoint(n.transformPoint(local));
+    }
+
+    // The picture shows on the screen: at a plain spot of it the frame has its colour.
+    void expectPictureShown(const Frame& frame, Node* n) {
+        ASSERT_NE(n, nullptr);
+        SCOPED_TRACE(n->path());
+        ASSERT_TRUE(n->activeInHierarchy()) << "not shown";
+        auto* image = n->getComponent<Image>();
+        ASSERT_TRUE(image && image->sprite);
+        const auto probe = plainTexelNearCentre(*image->sprite, 3);
+        ASSERT_TRUE(probe) << "the picture has no plain patch to look for";
+        const Rgb expected = rgb(Color(static_cast<float>(probe->colour.r) / 255.0f * image->color.r,
+                                       static_cast<float>(probe->colour.g) / 255.0f * image->color.g,
+                                       static_cast<float>(probe->colour.b) / 255.0f * image->color.b, 1));
+        const Vec2 p = screenOf(*n, probe->uv);
+        EXPECT_TRUE(near(frame.at(p), expected, 30))
+            << "at " << p.x << ", " << p.y << " the screen shows " << frame.at(p) << ", the picture " << expected;
+    }
+
+    void expectTextDrawn(const Frame& frame, Node* n) {
+        auto* text = n->getComponent<Text>();
+        ASSERT_TRUE(text && !text->text.empty()) << n->path();
+        const Vec2 a = screenOf(*n, {0, 1}), b = screenOf(*n, {1, 0});
+        const Rgb ink = rgb(text->color);
+        int inked = 0;
+        for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
+            for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x)
+                inked += near(frame.at(x, y), ink, 20) ? 1 : 0;
+        EXPECT_GT(inked, 10) << n->path() << " \"" << text->text << "\" is not drawn";
+    }
+
+    std::unique_ptr<Harness> harness;
+    std::unique_ptr<DesktopApp> app;
+    std::string skipReason;
+};
+
+TEST_P(MenuScreen, TheControlsAroundTheCarouselAndTheCentredPanelAreDrawnWhole) {
+    if (!app) GTEST_SKIP() << skipReason;
+    const int centre = PuzzleManager::m_Index;
+    ASSERT_EQ(centre, 3) << "opens on the first Easy stage still to do";
+    const Frame frame = drawFrame("carousel");
+    // The symbols in the middle and at their corners: drawn whole where they lie.
+    for (const char* path : {"Panel_Top/Btn_Sound/Img_Symbol", "Panel_Top/Btn_Collection/Img_Symbol",
+                             "Panel_Top/Btn_Lang", "Btn_Left", "Btn_Right"})
+        expectPictureShown(frame, menuNode(path));
+    Node* card = menuNode("Panel_Dinos/Panel_Select_" + std::to_string(centre));
+    expectTextDrawn(frame, card->findChild("Txt_FossilName"));
+    for (const char* button : {"Btn_Easy", "Btn_Normal", "Btn_Hard"}) {
+        Node* b = card->findChild(button);
+        expectTextDrawn(frame, b->child(0));
+        expectPictureShown(frame, b->child(0)->findChild("Img_Stars"));
+    }
+    expectPictureShown(frame, card->findChild("Btn_Normal")->findChild("Img_Locked"));
+}
+
+TEST_P(MenuScreen, TheConditionPopupShowsTheStageToPlayFirst) {
+    if (!app) GTEST_SKIP() << skipReason;
+    const int centre = PuzzleManager::m_Index;
+    Node* normal = menuNode("Panel_Dinos/Panel_Select_" + std::to_string(centre) + "/Btn_Normal");
+    harness->click(screenCenterOf(*normal));
+    harness->stepSeconds(0.6f);
+    Node* popup = menuNode("Pop_Condition");
+    ASSERT_TRUE(popup->activeSelf());
+    const Frame frame = drawFrame("condition");
+    // Normal Stegosaurus opens once Normal Maiasaura is done: its fossil and two stars.
+    EXPECT_EQ(popup->findChild("Img_ConditionFossil")->getComponent<Image>()->sprite->name, "Fossil_Maiasaura");
+    expectPictureShown(frame, popup->findChild("Img_ConditionStars"));
+    expectPictureShown(frame, popup->findChild("Btn_Close")->findChild("Img_Symbol"));
+    expectTextDrawn(frame, popup->findChild("Txt_ConditionName"));
+    expectTextDrawn(frame, popup->findChild("Txt_Condition"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuScreen,
+                         ::testing::Values(Size{1280, 720}, Size{1024, 768}, Size{2560, 1080}, Size{720, 1280}),
+                         [](const ::testing::TestParamInfo<Size>& screen) {
+                             return std::to_string(screen.param.width) + "x" + std::to_string(screen.param.height);
+                         });
+
+}  // namespace
+}  // namespace fp::test
