@@ -138,6 +138,7 @@ TEST_F(PuzzleSceneContract, ControlsAreBoundToTheirHandlers) {
         {"Panel_Play/Panel_Right/Pop_Menu/Btn_Restart", {"UIHolderCtrl.Button_Menu", "PuzzleManager.Popup_AskRestart"}},
         {"Panel_Play/Panel_Right/Pop_Menu/Btn_Exit", {"UIHolderCtrl.Button_Menu", "PuzzleManager.Popup_AskExit"}},
         {"Panel_Menu/Panel_Top/Btn_Collection", {"PuzzleManager.Button_Collection"}},
+        {"Panel_Menu/Panel_Top/Btn_Sound", {"UIMenuCtrl.Button_Sound"}},
     };
     for (const Bound& b : bound) {
         SCOPED_TRACE(b.path);
