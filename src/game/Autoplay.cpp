@@ -27,6 +27,7 @@ namespace fp {
 namespace {
 
 constexpr float kMenuTimeout = 15.0f;
+constexpr float kTitleTimeout = 15.0f;
 constexpr float kBuildTimeout = 20.0f;
 constexpr float kResultTimeout = 10.0f;
 constexpr float kStageTimeout = 900.0f;
@@ -305,7 +306,24 @@ Autoplay::Way Autoplay::wayOfStageNumber(size_t position) {
     return position == 1 ? Way::WithAHint : Way::FromButtons;
 }
 
+Script Autoplay::tapThroughTitle() {
+    auto tapLabel = [this] {
+        Scene* s = scene();
+        Node* label = s ? s->findPath("UI Canvas/TitleManager/Txt_Tap") : nullptr;
+        return isShown(label) ? label : nullptr;
+    };
+    Node* label = tapLabel();
+    if (!label) co_return;  // started on another scene
+    bool ok = false;
+    co_await waitUntil([this] { return isShown(scene()->find("FireballExplode")); }, kTitleTimeout,
+                       "the title's first explosion", ok);
+    if (!ok) co_return;
+    co_await tap(*label);
+    co_await waitUntil([&tapLabel] { return tapLabel() == nullptr; }, kTitleTimeout, "the title to end", ok);
+}
+
 Script Autoplay::run() {
+    co_await tapThroughTitle();
     bool stuck = false;
     for (size_t position = 0; position < m_stages.size(); ++position) {
         const int stage = m_stages[position];

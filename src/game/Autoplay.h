@@ -10,6 +10,9 @@
 // cannot get hold of), and in the second stage it plays it waits out a minute for the hint,
 // presses the hint button and checks that the piece it picks shows its place.
 //
+// A game that opens on its title is tapped through it once its first fireball has gone off, as a
+// child taps when the title asks for it.
+//
 // One line per stage goes to the output: its index, its pieces and the game seconds it took.
 #include <functional>
 #include <iosfwd>
@@ -65,6 +68,7 @@ private:
     static Way wayOfStageNumber(size_t position);
 
     Script run();
+    Script tapThroughTitle();
     Script playStage(int stage, Way way);
     Script turnCarouselTo(int dinosaur);
     Script fitEveryPiece(StageResult& result);

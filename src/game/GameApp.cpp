@@ -10,6 +10,7 @@
 #include "data/StoredSettings.h"
 #include "game/AutoplayLaunch.h"
 #include "game/GameComponents.h"
+#include "game/RunLanguage.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/assets/StandardLoaders.h"
 #include "platform/audio/AudioClip.h"
@@ -32,8 +33,7 @@ namespace fp {
 
 namespace {
 
-constexpr const char* kFirstScene = "scPuzzle";
-constexpr const char* kAutoplayScene = "scPuzzle";
+constexpr const char* kFirstScene = "scTitle";
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr float kDefaultHeadlessSeconds = 3.0f;
 
@@ -98,7 +98,9 @@ void configureGameEngine(Engine& engine, const std::string& contentDir, const st
 
 std::unique_ptr<Engine> createGameEngine(const LaunchOptions& options, const std::string& contentDir,
                                          const std::string& assetsDir) {
-    auto engine = std::make_unique<Engine>(Paths::resolveFromEnvironment(options.dataDir));
+    const Paths paths = Paths::resolveFromEnvironment(options.dataDir);
+    auto engine = options.language ? makeEngineWithLanguageForThisRun(paths, *options.language)
+                                   : std::make_unique<Engine>(paths);
     engine->screen() = {options.windowWidth, options.windowHeight};
     configureGameEngine(*engine, contentDir, assetsDir);
     return engine;
@@ -149,7 +151,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     if (!window) HeadlessMixer::install(*engine);
 
     const bool autoplay = !options.autoplay.empty();
-    std::string scene = !options.scene.empty() ? options.scene : autoplay ? kAutoplayScene : kFirstScene;
+    std::string scene = !options.scene.empty() ? options.scene : kFirstScene;
     engine->loadScene(scene);
     if (!engine->scene()) {
         std::cerr << "fossil-puzzle: cannot start: " << engine->lastSceneError() << "\n";

@@ -14,6 +14,7 @@
 #include "menu/UIMenuCtrl.h"
 #include "puzzle/BtnHintCtrl.h"
 #include "puzzle/PuzzleManager.h"
+#include "title/TitleManager.h"
 
 namespace fp {
 
@@ -64,6 +65,9 @@ void registerGameComponents(ComponentRegistry& registry) {
         .handler("Button_Language", &UIMenuCtrl::Button_Language)
         .handler("Button_Sound", &UIMenuCtrl::Button_Sound);
     registry.add<BtnHintCtrl>("BtnHintCtrl");
+    registry.add<TitleManager>("TitleManager")
+        .field("snd_Explode", &TitleManager::snd_Explode)
+        .field("bgm_Drums", &TitleManager::bgm_Drums);
     registry.add<UISoundManager>("UISoundManager").field("Sounds", &UISoundManager::Sounds)
         .handler("Play_UISound", &UISoundManager::Play_UISound);
 }

@@ -46,7 +46,7 @@ std::string launchUsage() {
            "  --data-dir DIR        keep the save file, settings and log in DIR\n"
            "  --content-dir DIR     scenes and prefabs (default: installed or build folder)\n"
            "  --assets-dir DIR      generated models, pictures and sounds\n"
-           "  --lang en|ko          language for this run (the stored choice is kept)\n"
+           "  --lang en|ko          language for this run only: no setting of the run is kept\n"
            "  --window WxH          window size (default 1280x720)\n"
            "  --fullscreen          start in fullscreen (F11 toggles)\n"
            "  --headless            no window, no sound\n"

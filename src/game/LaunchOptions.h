@@ -11,7 +11,7 @@ struct LaunchOptions {
     std::string dataDir;        // empty: the per-user folders
     std::string contentDir;     // empty: found next to the executable or in the build
     std::string assetsDir;
-    std::optional<int> language;  // 0 English, 1 Korean: for this run only
+    std::optional<int> language;  // 0 English, 1 Korean: for this run only, whatever is stored
     int windowWidth = 1280;
     int windowHeight = 720;
     bool fullscreen = false;
