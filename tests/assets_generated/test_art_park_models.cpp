@@ -1,8 +1,11 @@
 // The park's island and props and the puzzle's dig site, loaded by the game's model loader:
 // the terrain answers taps (tagged collider), the dinosaur's meadow is flat and faces up, props
 // keep out of the dinosaur's way, and the backdrop stays behind the skeleton.
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "ArtAssets.h"
 #include "platform/assets/ModelLoader.h"
@@ -109,6 +112,63 @@ TEST(GeneratedPark, DigSiteStaysBehindAndBelowThePlayArea) {
     });
     EXPECT_GT(vertices, 1000u);
     EXPECT_GT(farthest, 700.0f) << "no wall at the back";
+}
+
+// What a mesh draws at each vertex: its material's colour times the vertex colour.
+std::vector<fp::Vec3> drawnColours(fp::Node& node, const fp::Mesh& mesh) {
+    const fp::Color tint = node.getComponent<fp::MeshRenderer>()->drawMaterial().color;
+    std::vector<fp::Vec3> out;
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+        const fp::Vec4 c = i < mesh.colors.size() ? mesh.colors[i] : fp::Vec4(1);
+        out.emplace_back(c.x * tint.r, c.y * tint.g, c.z * tint.b);
+    }
+    return out;
+}
+
+// How far apart two colours are whatever the light: their shares of red, green and blue.
+float tintDistance(const fp::Vec3& a, const fp::Vec3& b) {
+    return glm::length(a / (a.x + a.y + a.z + 1e-6f) - b / (b.x + b.y + b.z + 1e-6f));
+}
+
+// A child reaches for whatever looks like a piece. The fossils in the wall keep out of the
+// part of the view the skeleton covers (x +-150, y +-120 at its depth 300, and a fifth more
+// around it), and they take the rock's colours, never the pieces' own.
+TEST(GeneratedPark, DigSiteFossilsKeepBesideTheSkeletonInTheRocksOwnTint) {
+    auto dig = loadModel("Models/Puzzle/DigSite.glb");
+    auto piece = loadModel("Fossils/Puzzle_0/Piece_0.glb");
+    ASSERT_TRUE(dig && piece);
+    fp::Vec3 pieceColour(-1);
+    forEachWorldMesh(*piece->root, [&](fp::Node& node, const std::vector<fp::Vec3>&, const fp::Mesh& mesh) {
+        pieceColour = drawnColours(node, mesh).front();
+    });
+    ASSERT_GE(pieceColour.x, 0.0f) << "the piece has no mesh";
+
+    std::vector<std::pair<fp::Vec3, fp::Vec3>> wall;  // position, colour
+    std::vector<std::pair<fp::Vec3, fp::Vec3>> fossils;
+    forEachWorldMesh(*dig->root, [&](fp::Node& node, const std::vector<fp::Vec3>& world, const fp::Mesh& mesh) {
+        auto* into = node.name() == "Wall" ? &wall : node.name() == "Fossils" ? &fossils : nullptr;
+        if (!into) return;
+        const std::vector<fp::Vec3> colours = drawnColours(node, mesh);
+        for (size_t i = 0; i < world.size(); ++i) into->emplace_back(world[i], colours[i]);
+    });
+    ASSERT_FALSE(wall.empty());
+    ASSERT_GT(fossils.size(), 100u) << "no fossils in the wall";
+
+    int behindTheSkeleton = 0, piecesColour = 0, unlikeTheRock = 0;
+    for (const auto& [at, colour] : fossils) {
+        const float seenX = at.x * 300 / at.z, seenY = at.y * 300 / at.z;
+        behindTheSkeleton += std::abs(seenX) < 180 && std::abs(seenY) < 144 ? 1 : 0;
+        const float fromPieces = tintDistance(colour, pieceColour);
+        piecesColour += fromPieces < 0.04f ? 1 : 0;
+        const auto nearestWall = std::min_element(wall.begin(), wall.end(), [&](const auto& a, const auto& b) {
+            return glm::length(a.first - at) < glm::length(b.first - at);
+        });
+        unlikeTheRock += tintDistance(colour, nearestWall->second) >= fromPieces ? 1 : 0;
+    }
+    EXPECT_EQ(behindTheSkeleton, 0) << "fossil vertices show behind the skeleton";
+    EXPECT_EQ(piecesColour, 0) << "fossil vertices have the colour of the pieces " << pieceColour.x << ", "
+                               << pieceColour.y << ", " << pieceColour.z;
+    EXPECT_EQ(unlikeTheRock, 0) << "fossil vertices look more like a piece than like the rock around them";
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -279,6 +280,47 @@ TEST_F(GeneratedModels, ComputedButtonScalesFitTheirPieces) {
             const float fill = stage(s)[k].bounds.largestSide() * float(v);
             EXPECT_GE(fill, 55.0f) << "stage " << s << " piece " << k;
             EXPECT_LE(fill, 85.0f) << "stage " << s << " piece " << k;
+        }
+}
+
+// The piece button's size in canvas units, from its prefab.
+std::optional<glm::vec2> pieceButtonSize() {
+    std::ifstream in(std::string(FP_CONTENT_DIR) + "/prefabs/PieceButton.json");
+    const nlohmann::json prefab = nlohmann::json::parse(in, nullptr, false);
+    if (prefab.is_discarded() || !prefab.contains("root")) return std::nullopt;
+    for (const nlohmann::json& c : prefab["root"].value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "RectTransform" && c.contains("sizeDelta") && c["sizeDelta"].size() == 2)
+            return glm::vec2(c["sizeDelta"][0].get<float>(), c["sizeDelta"][1].get<float>());
+    return std::nullopt;
+}
+
+// Width and height on the screen of a box turned the way the puzzle model first stands
+// (0, 90, 0): the button's orthographic camera looks along +z, so depth does not show.
+glm::vec2 extentOnScreen(const Box& box, float scale) {
+    const glm::quat turn(glm::radians(glm::vec3(0, 90, 0)));
+    Box seen;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 p((corner & 1) ? box.max.x : box.min.x, (corner & 2) ? box.max.y : box.min.y,
+                          (corner & 4) ? box.max.z : box.min.z);
+        seen.add(turn * (p - box.centre()) * scale);
+    }
+    return {seen.size().x, seen.size().y};
+}
+
+// A piece that shows in its button only as a dot (a band of armour seen edge-on, a thin plate)
+// cannot be found by a child: as the button first shows it, the piece reaches across at least
+// half the button's shorter side.
+TEST_F(GeneratedModels, EveryPieceFillsAtLeastHalfItsButtonAsTheButtonFirstShowsIt) {
+    auto table = readScaleTable();
+    ASSERT_TRUE(table);
+    const auto button = pieceButtonSize();
+    ASSERT_TRUE(button) << "no size in content/prefabs/PieceButton.json";
+    const float least = 0.5f * std::min(button->x, button->y);
+    for (int s = 0; s < fp::kStageCount; ++s)
+        for (size_t k = 0; k < stage(s).size(); ++k) {
+            const glm::vec2 seen = extentOnScreen(stage(s)[k].bounds, float(scaleAt(*table, s, static_cast<int>(k))));
+            EXPECT_GE(std::max(seen.x, seen.y), least)
+                << "stage " << s << " piece " << k << " shows " << seen.x << " x " << seen.y << " in its button";
         }
 }
 

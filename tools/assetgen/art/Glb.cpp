@@ -149,12 +149,17 @@ std::vector<uint8_t> GlbFile::encode(std::string& error) const {
     }
 
     json materials = json::array();
+    bool anyUnlit = false;
     for (const GlbMaterial& m : m_materials) {
         json material = {{"name", m.name},
                          {"pbrMetallicRoughness",
                           {{"baseColorFactor", floats(&m.color.x, 4)}, {"metallicFactor", 0.0}, {"roughnessFactor", m.roughness}}}};
         if (m.doubleSided) material["doubleSided"] = true;
         if (m.transparent) material["alphaMode"] = "BLEND";
+        if (m.unlit) {
+            material["extensions"] = {{"KHR_materials_unlit", json::object()}};
+            anyUnlit = true;
+        }
         materials.push_back(material);
     }
 
@@ -195,6 +200,7 @@ std::vector<uint8_t> GlbFile::encode(std::string& error) const {
                  {"bufferViews", bufferViews},
                  {"buffers", json::array({{{"byteLength", bin.bytes().size()}}})}};
     if (!materials.empty()) gltf["materials"] = materials;
+    if (anyUnlit) gltf["extensionsUsed"] = json::array({"KHR_materials_unlit"});
 
     std::string text = gltf.dump();
     while (text.size() % 4) text += ' ';

@@ -28,6 +28,7 @@ struct GlbMaterial {
     float roughness = 0.9f;
     bool doubleSided = false;
     bool transparent = false;
+    bool unlit = false;  // drawn in its colours as they are (KHR_materials_unlit): light baked in
 };
 
 struct GlbNode {

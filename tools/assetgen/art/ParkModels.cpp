@@ -408,13 +408,20 @@ bool writeIsland(const Context& ctx, const IslandRecipe& island, const Palette& 
 
 // ---------------------------------------------------------------------------------------------
 // The dig site behind the puzzle
+//
+// The camera stands at the origin looking along +z at the skeleton, which stands at z 300.
+// Behind the skeleton the wall turns into one calm, pale face of rock, so the translucent
+// places stand out from it; the layered rock, the fossils in it, the boulders and the dug
+// squares keep to the sides, where nothing of the skeleton shows in front of them.
 
 struct DigRecipe {
-    float floorY = -210, floorNear = 180, wallCentreZ = 300, wallRadius = 520, wallSpan = 80, rimY = 230;
+    float floorY = -210, floorNear = 180, wallCentreZ = 300, wallRadius = 520, wallSpan = 80, rimY = 500;
     uint32_t seed = 3;
-    int columns = 3, rows = 2;
-    float squareSize = 150, squaresNearZ = 440;
-    int rocks = 9, fossils = 4;
+    int columns = 1, rows = 2;
+    float squareSize = 75, squaresNearZ = 330, squaresSideX = 330;
+    int rocks = 8, fossils = 4;
+    // The calm face: the part of the view that the skeleton covers, measured at its depth.
+    float calmDepth = 300, calmHalfWidth = 195, calmHalfHeight = 155, calmFade = 0.5f;
 };
 
 DigRecipe readDigSite(const Json& j, const RecipeReader& read) {
@@ -433,14 +440,45 @@ DigRecipe readDigSite(const Json& j, const RecipeReader& read) {
     r.rows = sq.integer(squares, "rows", r.rows, 0, 8);
     r.squareSize = static_cast<float>(sq.number(squares, "size", r.squareSize, 20, 1000));
     r.squaresNearZ = static_cast<float>(sq.number(squares, "nearZ", r.squaresNearZ, 0, 5000));
+    r.squaresSideX = static_cast<float>(sq.number(squares, "sideX", r.squaresSideX, 0, 5000));
     r.rocks = read.integer(j, "rocks", r.rocks, 0, 64);
     r.fossils = read.integer(j, "fossils", r.fossils, 0, 16);
+    const Json calm = j.contains("calm") ? j["calm"] : Json::object();
+    RecipeReader cr = read.at("calm");
+    if (!calm.is_object()) cr.warn("", "must be an object; using the default calm face");
+    r.calmDepth = static_cast<float>(cr.number(calm, "depth", r.calmDepth, 10, 5000));
+    r.calmHalfWidth = static_cast<float>(cr.number(calm, "halfWidth", r.calmHalfWidth, 0, 5000));
+    r.calmHalfHeight = static_cast<float>(cr.number(calm, "halfHeight", r.calmHalfHeight, 0, 5000));
+    r.calmFade = static_cast<float>(cr.number(calm, "fade", r.calmFade, 0.05, 4));
     return r;
 }
 
 struct DigMaterials {
-    int sand, wall, grass, wood, rope, bone, rock, flags;
+    int sand, wall, grass, wood, rope, rock, flags, fossils;
 };
+
+// Where a point shows, as a point at the skeleton's depth: x and y on the screen.
+glm::vec2 seenAtSkeleton(const DigRecipe& r, vec3 p) {
+    const float depth = std::max(p.z, 1.0f);
+    return {p.x * r.calmDepth / depth, p.y * r.calmDepth / depth};
+}
+
+// 1 where a point of the backdrop shows behind the skeleton, falling softly to 0 around it: a
+// rounded rectangle, as the skeleton with its legs and tail fills a box rather than an ellipse.
+float calmAt(const DigRecipe& r, vec3 p) {
+    if (r.calmHalfWidth <= 0 || r.calmHalfHeight <= 0) return 0;
+    const glm::vec2 seen = seenAtSkeleton(r, p);
+    const float u = std::abs(seen.x) / r.calmHalfWidth, v = std::abs(seen.y) / r.calmHalfHeight;
+    const float reach = std::pow(u * u * u * u + v * v * v * v, 0.25f);
+    return 1 - smoothstep(1, 1 + r.calmFade, reach);
+}
+
+// The light baked into the unlit wall and its fossils, from the side the game's sun shines
+// from (in the file's space). Unlit, the calm face can be as light as the sand.
+float bakedShade(vec3 normal) {
+    const vec3 towardsSun = glm::normalize(vec3(0.35f, 0.75f, -0.55f));
+    return 0.66f + 0.3f * std::max(0.0f, glm::dot(normal, towardsSun));
+}
 
 // The wall's point at angle `a` (0 straight ahead) and height `y`; it leans back as it rises.
 vec3 wallPoint(const DigRecipe& r, float a, float y) {
@@ -450,23 +488,70 @@ vec3 wallPoint(const DigRecipe& r, float a, float y) {
     return {radius * std::sin(a), y, r.wallCentreZ + radius * std::cos(a)};
 }
 
+// The angle of the wall's point that shows at `seenX` (at the skeleton's depth) at height `y`.
+float wallAngleSeenAt(const DigRecipe& r, float seenX, float y) {
+    const float span = glm::radians(r.wallSpan), sign = seenX < 0 ? -1.0f : 1.0f;
+    float a = 0;
+    for (int step = 0; step < 400 && a < span; ++step, a += span / 400)
+        if (std::abs(seenAtSkeleton(r, wallPoint(r, sign * a, y)).x) >= std::abs(seenX)) break;
+    return sign * a;
+}
+
+// The layered rock at a point of the wall: bands of sand and clay, gently waving.
+vec4 layeredRock(const DigRecipe& r, const Palette& p, float a, float y) {
+    const vec4 base = rgba(p.digWall);
+    const vec4 bands[] = {rgba(raster::lighter(p.digWall, 0.15f)), base, rgba(raster::darker(p.digWall, 0.07f)),
+                          rgba(raster::lighter(p.digWall, 0.28f)), rgba(raster::darker(p.digWall, 0.13f))};
+    float layer = (y - r.floorY) / 38.0f + 0.6f * fractalNoise({a * 3.0f, 0.0f, 2.0f}, r.seed + 4, 2);
+    int band = static_cast<int>(std::floor(layer)) % 5;
+    return mixColour(bands[(band + 5) % 5], base, 0.1f);
+}
+
+// A soft shade along the foot of the wall, on the wall and on the floor alike, by how far a
+// point is from the foot, so that the corner shows without a line.
+float footShade(float fromFoot) { return 1 - 0.07f * (1 - smoothstep(0, 100, fromFoot)); }
+
+float floorFromFoot(const DigRecipe& r, float x, float z) {
+    return r.wallRadius - std::sqrt(x * x + (z - r.wallCentreZ) * (z - r.wallCentreZ));
+}
+
+// The sand of the pit's floor at (x, z), outside the dug squares.
+vec4 sandAt(const DigRecipe& r, const Palette& p, float x, float z) {
+    const float shade = 0.5f + 0.8f * fractalNoise({x * 0.02f, 4.0f, z * 0.02f}, r.seed + 1, 2);
+    vec4 c = mixColour(rgba(p.digSand), rgba(raster::lighter(p.digSand, 0.15f)), shade);
+    c.w = 1;
+    return c;
+}
+
+// The calm face: the floor's own sand where it meets the floor, so that no seam shows, a pale
+// clay above, with broad soft layers so that it still reads as rock.
+vec4 calmRock(const DigRecipe& r, const Palette& p, float a, vec3 at) {
+    const vec4 pale = rgba(raster::lighter(p.digWall, 0.5f));
+    vec4 c = mixColour(sandAt(r, p, at.x, at.z), pale, smoothstep(r.floorY, r.floorY + 140, at.y));
+    const float layer = at.y / 70.0f + 0.8f * fractalNoise({a * 2.0f, at.y * 0.004f, 3.0f}, r.seed + 5, 2);
+    const float soft = 0.5f + 0.5f * std::sin(layer * 3.14159f);
+    return mixColour(c, rgba(raster::lighter(p.digWall, 0.3f)), 0.35f * soft);
+}
+
 GlbMesh digFloor(const DigRecipe& r, const Palette& p) {
     const float farZ = r.wallCentreZ + r.wallRadius + 40, halfWidth = r.wallRadius + 200;
     constexpr int kX = 48, kZ = 28;
     MeshBuilder mb;
-    const vec4 sand = rgba(p.digSand), dug = rgba(raster::darker(p.digSand, 0.12f));
-    const float squaresWidth = static_cast<float>(r.columns) * r.squareSize;
+    const vec4 dug = rgba(raster::darker(p.digSand, 0.12f));
+    const float squaresOuter = r.squaresSideX + static_cast<float>(r.columns) * r.squareSize;
     for (int j = 0; j <= kZ; ++j)
         for (int i = 0; i <= kX; ++i) {
             float x = -halfWidth + 2 * halfWidth * static_cast<float>(i) / kX;
             float z = r.floorNear + (farZ - r.floorNear) * static_cast<float>(j) / kZ;
             float bump = 5.0f * fractalNoise({x * 0.01f, 0.0f, z * 0.01f}, r.seed, 3);
-            bool inSquares = std::abs(x) < squaresWidth * 0.5f && z > r.squaresNearZ &&
+            bool inSquares = std::abs(x) > r.squaresSideX && std::abs(x) < squaresOuter && z > r.squaresNearZ &&
                              z < r.squaresNearZ + static_cast<float>(r.rows) * r.squareSize;
-            vec4 c = mixColour(sand, rgba(raster::lighter(p.digSand, 0.15f)), 0.5f + 0.8f * fractalNoise({x * 0.02f, 4.0f, z * 0.02f}, r.seed + 1, 2));
+            vec4 c = sandAt(r, p, x, z);
             if (inSquares) c = mixColour(c, dug, 0.8f);
+            const vec3 at(x, r.floorY + bump - (inSquares ? 6.0f : 0.0f), z);
+            c *= footShade(floorFromFoot(r, x, z));
             c.w = 1;
-            mb.vertex({x, r.floorY + bump - (inSquares ? 6.0f : 0.0f), z}, c);
+            mb.vertex(at, c);
         }
     auto at = [](int i, int j) { return static_cast<uint32_t>(j * (kX + 1) + i); };
     for (int j = 0; j < kZ; ++j)
@@ -480,24 +565,16 @@ GlbMesh digFloor(const DigRecipe& r, const Palette& p) {
 }
 
 GlbMesh digWall(const DigRecipe& r, const Palette& p) {
-    constexpr int kAround = 72, kUp = 20;
+    constexpr int kAround = 72, kUp = 32;
     MeshBuilder mb;
-    const vec4 base = rgba(p.digWall);
-    const vec4 bands[] = {rgba(raster::lighter(p.digWall, 0.15f)), base, rgba(raster::darker(p.digWall, 0.07f)),
-                          rgba(raster::lighter(p.digWall, 0.28f)), rgba(raster::darker(p.digWall, 0.13f))};
-    const vec4 grass = rgba(p.grass);
     const float span = glm::radians(r.wallSpan);
+    std::vector<glm::vec2> spots;  // angle and height of each vertex
     for (int j = 0; j <= kUp; ++j)
         for (int i = 0; i <= kAround; ++i) {
             float a = -span + 2 * span * static_cast<float>(i) / kAround;
             float y = r.floorY + (r.rimY - r.floorY) * static_cast<float>(j) / kUp;
-            // Layers of sand and clay, gently waving.
-            float layer = (y - r.floorY) / 38.0f + 0.6f * fractalNoise({a * 3.0f, 0.0f, 2.0f}, r.seed + 4, 2);
-            int band = static_cast<int>(std::floor(layer)) % 5;
-            vec4 c = mixColour(bands[(band + 5) % 5], base, 0.1f);
-            c = mixColour(c, grass, smoothstep(r.rimY - 28, r.rimY - 6, y));
-            c.w = 1;
-            mb.vertex(wallPoint(r, a, y), c);
+            mb.vertex(wallPoint(r, a, y), vec4(1));
+            spots.push_back({a, y});
         }
     auto at = [](int i, int j) { return static_cast<uint32_t>(j * (kAround + 1) + i); };
     for (int j = 0; j < kUp; ++j)
@@ -515,6 +592,15 @@ GlbMesh digWall(const DigRecipe& r, const Palette& p) {
         if (glm::dot(glm::cross(b - a, c - a), inwards) < 0) std::swap(m.indices[t + 1], m.indices[t + 2]);
     }
     m.normals = smoothNormals(m.positions, m.indices);
+    const vec4 grass = rgba(p.grass);
+    for (size_t v = 0; v < m.positions.size(); ++v) {
+        const float a = spots[v].x, y = spots[v].y;
+        vec4 c = layeredRock(r, p, a, y) * bakedShade(m.normals[v]);
+        c = mixColour(c, calmRock(r, p, a, m.positions[v]), calmAt(r, m.positions[v]));
+        c = mixColour(c, grass, smoothstep(r.rimY - 28, r.rimY - 6, y)) * footShade(y - r.floorY);
+        c.w = 1;
+        m.colors[v] = c;
+    }
     return m;
 }
 
@@ -544,79 +630,129 @@ GlbMesh digRim(const DigRecipe& r, const Palette& p) {
     return m;
 }
 
-// Stakes at the corners of the excavation squares and ropes between them.
+// Stakes at the corners of the excavation squares, one set on each side of the pit's floor,
+// and ropes between them.
 void digGrid(const DigRecipe& r, MeshBuilder& stakes, MeshBuilder& ropes, MeshBuilder& flags) {
     if (r.columns == 0 || r.rows == 0) return;
-    const float left = -static_cast<float>(r.columns) * r.squareSize * 0.5f;
-    auto corner = [&](int i, int j) { return vec3(left + r.squareSize * static_cast<float>(i), r.floorY, r.squaresNearZ + r.squareSize * static_cast<float>(j)); };
     constexpr float kStake = 36;
-    for (int j = 0; j <= r.rows; ++j)
-        for (int i = 0; i <= r.columns; ++i) {
-            vec3 foot = corner(i, j);
-            stakes.append(tube({foot - vec3(0, 10, 0), foot + vec3(0, kStake, 0)}, {4.5f, 3.5f}, 6, vec4(1), 0.15f, 50), glm::mat4(1));
+    for (float side : {-1.0f, 1.0f}) {
+        auto corner = [&](int i, int j) {
+            return vec3(side * (r.squaresSideX + r.squareSize * static_cast<float>(i)), r.floorY,
+                        r.squaresNearZ + r.squareSize * static_cast<float>(j));
+        };
+        for (int j = 0; j <= r.rows; ++j)
+            for (int i = 0; i <= r.columns; ++i) {
+                vec3 foot = corner(i, j);
+                stakes.append(tube({foot - vec3(0, 10, 0), foot + vec3(0, kStake, 0)}, {4.5f, 3.5f}, 6, vec4(1), 0.15f, 50), glm::mat4(1));
+            }
+        // Little flags on the outer corners, for a dash of colour.
+        const int corners[2][2] = {{r.columns, 0}, {r.columns, r.rows}};
+        for (int k = 0; k < 2; ++k) {
+            vec3 top = corner(corners[k][0], corners[k][1]) + vec3(0, kStake, 0);
+            stakes.append(tube({top, top + vec3(0, 40, 0)}, {1.8f, 1.5f}, 5, vec4(1), 0.05f, 52), glm::mat4(1));
+            vec4 colour = k == 0 ? vec4(0.95f, 0.35f, 0.3f, 1) : vec4(1.0f, 0.8f, 0.25f, 1);
+            uint32_t a = flags.vertex(top + vec3(0, 40, 0), colour), b = flags.vertex(top + vec3(0, 22, 0), colour);
+            uint32_t c = flags.vertex(top + vec3(side * 26.0f, 31, 0), colour);
+            flags.triangle(a, b, c);
         }
-    // Little flags on the outer corners, for a dash of colour.
-    const int corners[4][2] = {{0, 0}, {r.columns, 0}, {0, r.rows}, {r.columns, r.rows}};
-    for (int k = 0; k < 4; ++k) {
-        vec3 top = corner(corners[k][0], corners[k][1]) + vec3(0, kStake, 0);
-        stakes.append(tube({top, top + vec3(0, 40, 0)}, {1.8f, 1.5f}, 5, vec4(1), 0.05f, 52), glm::mat4(1));
-        vec4 colour = k % 2 == 0 ? vec4(0.95f, 0.35f, 0.3f, 1) : vec4(1.0f, 0.8f, 0.25f, 1);
-        uint32_t a = flags.vertex(top + vec3(0, 40, 0), colour), b = flags.vertex(top + vec3(0, 22, 0), colour);
-        uint32_t c = flags.vertex(top + vec3(k < 2 ? -26.0f : 26.0f, 31, 0), colour);
-        flags.triangle(a, b, c);
+        auto rope = [&](vec3 a, vec3 b) {
+            std::vector<vec3> path;
+            std::vector<float> radii;
+            for (int k = 0; k <= 8; ++k) {
+                float t = static_cast<float>(k) / 8.0f;
+                path.push_back(glm::mix(a, b, t) + vec3(0, kStake - 6 - 10.0f * 4 * t * (1 - t), 0));
+                radii.push_back(1.4f);
+            }
+            ropes.append(tube(path, radii, 5, vec4(1), 0.05f, 51), glm::mat4(1));
+        };
+        for (int j = 0; j <= r.rows; ++j)
+            for (int i = 0; i < r.columns; ++i) rope(corner(i, j), corner(i + 1, j));
+        for (int j = 0; j < r.rows; ++j)
+            for (int i = 0; i <= r.columns; ++i) rope(corner(i, j), corner(i, j + 1));
     }
-    auto rope = [&](vec3 a, vec3 b) {
-        std::vector<vec3> path;
-        std::vector<float> radii;
-        for (int k = 0; k <= 8; ++k) {
-            float t = static_cast<float>(k) / 8.0f;
-            path.push_back(glm::mix(a, b, t) + vec3(0, kStake - 6 - 10.0f * 4 * t * (1 - t), 0));
-            radii.push_back(1.4f);
-        }
-        ropes.append(tube(path, radii, 5, vec4(1), 0.05f, 51), glm::mat4(1));
-    };
-    for (int j = 0; j <= r.rows; ++j)
-        for (int i = 0; i < r.columns; ++i) rope(corner(i, j), corner(i + 1, j));
-    for (int j = 0; j < r.rows; ++j)
-        for (int i = 0; i <= r.columns; ++i) rope(corner(i, j), corner(i, j + 1));
 }
 
-// Boulders on the floor and fossil bones poking out of the wall: hints of what is dug up here.
-void digFinds(const DigRecipe& r, MeshBuilder& rocks, MeshBuilder& bones) {
+// Boulders on the floor at the sides of the pit, out of the skeleton's way.
+void digRocks(const DigRecipe& r, MeshBuilder& rocks) {
+    const float pit = r.wallRadius - 30;
     for (int k = 0; k < r.rocks; ++k) {
+        const uint32_t id = static_cast<uint32_t>(k);
         float side = k % 2 == 0 ? -1.0f : 1.0f;
-        float x = side * (260.0f + 300.0f * hashUnit(static_cast<uint32_t>(k), r.seed));
-        float z = 380.0f + 380.0f * hashUnit(static_cast<uint32_t>(k), r.seed + 1);
-        float size = 14.0f + 22.0f * hashUnit(static_cast<uint32_t>(k), r.seed + 2);
-        GlbMesh rock = lumpySphere(2, vec3(1.3f, 0.8f, 1.0f) * size, 0.25f, r.seed + 100u + static_cast<uint32_t>(k), vec4(1), 0.3f);
+        float size = 14.0f + 22.0f * hashUnit(id, r.seed + 2);
+        float z = 320.0f + 140.0f * hashUnit(id, r.seed + 1);
+        const float dz = z - r.wallCentreZ;
+        // Far enough out to show beside the skeleton, near enough to stay in front of the wall.
+        float nearest = (r.calmHalfWidth * (1 + r.calmFade) + size) * z / r.calmDepth;
+        float farthest = std::sqrt(std::max(0.0f, pit * pit - dz * dz)) - size;
+        float x = side * (nearest + std::max(0.0f, farthest - nearest) * hashUnit(id, r.seed));
+        GlbMesh rock = lumpySphere(2, vec3(1.3f, 0.8f, 1.0f) * size, 0.25f, r.seed + 100u + id, vec4(1), 0.3f);
         rocks.append(rock, glm::translate(glm::mat4(1), vec3(x, r.floorY + size * 0.35f, z)));
     }
+}
+
+// Fossil bones half buried in the layered rock at the sides: a shaft with two knobs at each
+// end, flattened into a low relief that follows the wall, in a pale tint of the rock itself
+// (never the pieces' colour), so that nobody takes them for pieces of the puzzle.
+GlbMesh digFossils(const DigRecipe& r, const Palette& p) {
+    MeshBuilder bones;
     for (int k = 0; k < r.fossils; ++k) {
-        float a = glm::radians(-r.wallSpan * 0.7f + 1.4f * r.wallSpan * (static_cast<float>(k) + 0.5f) / static_cast<float>(r.fossils));
-        float y = r.floorY + (r.rimY - r.floorY) * (0.25f + 0.45f * hashUnit(static_cast<uint32_t>(k), r.seed + 7));
-        vec3 at = wallPoint(r, a, y) - vec3(std::sin(a), 0, std::cos(a)) * 8.0f;
-        vec3 along = glm::normalize(vec3(std::cos(a), 0.35f * (hashUnit(static_cast<uint32_t>(k), 3) - 0.5f), -std::sin(a)));
-        float length = 40.0f + 30.0f * hashUnit(static_cast<uint32_t>(k), r.seed + 9);
-        vec3 a0 = at - along * length * 0.5f, a1 = at + along * length * 0.5f;
-        bones.append(tube({a0, a1}, {7, 7}, 8, vec4(1), 0.1f, 60), glm::mat4(1));
+        const uint32_t id = static_cast<uint32_t>(k);
+        const float side = k % 2 == 0 ? -1.0f : 1.0f;
+        // Seen at the skeleton's depth: beside the calm face, where the layered rock shows.
+        const float seenX = side * (r.calmHalfWidth * (1 + r.calmFade) + 25.0f + 60.0f * hashUnit(id, r.seed + 7));
+        const float seenY = -40.0f + 130.0f * hashUnit(id, r.seed + 8);
+        float y = seenY * (r.wallCentreZ + r.wallRadius) / r.calmDepth;
+        y = std::clamp(y, r.floorY + 60, r.rimY - 60);
+        const float a = wallAngleSeenAt(r, seenX, y);
+        const vec3 at = wallPoint(r, a, y);
+        const vec3 along = glm::normalize(vec3(std::cos(a), 0.5f * (hashUnit(id, 3) - 0.5f), -std::sin(a)));
+        const float length = 40.0f + 30.0f * hashUnit(id, r.seed + 9);
+        const vec3 a0 = at - along * length * 0.5f, a1 = at + along * length * 0.5f;
+        MeshBuilder bone;
+        bone.append(tube({a0, a1}, {7, 7}, 10, vec4(1), 0.0f, 60), glm::mat4(1));
         for (vec3 end : {a0, a1})
-            for (float s : {-1.0f, 1.0f}) {
-                vec3 knob = end + vec3(0, s * 6.0f, 0);
-                bones.append(lumpySphere(1, vec3(9), 0.05f, 61, vec4(1), 0.1f), glm::translate(glm::mat4(1), knob));
-            }
+            for (float s : {-1.0f, 1.0f})
+                bone.append(lumpySphere(2, vec3(9), 0.05f, 61, vec4(1), 0.0f), glm::translate(glm::mat4(1), end + vec3(0, s * 6.0f, 0)));
+        GlbMesh m = bone.finish("", -1);
+        // Onto the wall: what lay in front of the bone's axis stands out a quarter as far, and
+        // the bone sinks into the rock towards one end.
+        for (vec3& v : m.positions) {
+            const float va = std::atan2(v.x, v.z - r.wallCentreZ);
+            const vec3 surface = wallPoint(r, va, v.y);
+            const vec3 inwards = glm::normalize(vec3(-surface.x, 0, r.wallCentreZ - surface.z));
+            const float t = std::clamp(glm::dot(v - a0, along) / length, 0.0f, 1.0f);
+            v = surface + inwards * (glm::dot(v - surface, inwards) * 0.25f - 4.0f * t * t);
+        }
+        m.normals = smoothNormals(m.positions, m.indices);
+        m.colors.assign(m.positions.size(), vec4(1));
+        for (size_t v = 0; v < m.positions.size(); ++v) {
+            const vec4 rock = layeredRock(r, p, a, m.positions[v].y);
+            vec4 c = mixColour(rock, rgba(raster::lighter(p.digWall, 0.3f)), 0.45f) * bakedShade(m.normals[v]);
+            c.w = 1;
+            m.colors[v] = c;
+        }
+        bones.append(m, glm::mat4(1));
     }
+    return bones.finish("", -1);
 }
 
 bool writeDigSite(const Context& ctx, const DigRecipe& r, const Palette& p, nlohmann::json& manifest, Written* written) {
     GlbFile file;
-    DigMaterials m{file.addMaterial(material("Sand", vec4(1))),
-                   file.addMaterial(material("Wall", vec4(1))),
+    GlbMaterial unlitWall = material("Wall", vec4(1));
+    unlitWall.unlit = true;
+    GlbMaterial unlitFossils = material("Fossils", vec4(1));
+    unlitFossils.unlit = true;
+    // The floor and the wall are drawn unlit, so that they meet without a seam behind the skeleton.
+    GlbMaterial unlitSand = material("Sand", vec4(1));
+    unlitSand.unlit = true;
+    DigMaterials m{file.addMaterial(unlitSand),
+                   file.addMaterial(unlitWall),
                    file.addMaterial(material("Grass", vec4(1))),
                    file.addMaterial(material("Wood", rgba(p.stake))),
                    file.addMaterial(material("Rope", rgba(p.rope))),
-                   file.addMaterial(material("Bone", rgba(p.bone))),
                    file.addMaterial(material("Rock", rgba(p.rock))),
-                   file.addMaterial(material("Flags", vec4(1), true))};
+                   file.addMaterial(material("Flags", vec4(1), true)),
+                   file.addMaterial(unlitFossils)};
     std::vector<int> parts;
     auto add = [&](const std::string& name, GlbMesh mesh, int materialIndex) {
         if (mesh.indices.empty()) return;
@@ -626,13 +762,13 @@ bool writeDigSite(const Context& ctx, const DigRecipe& r, const Palette& p, nloh
     add("Floor", digFloor(r, p), m.sand);
     add("Wall", digWall(r, p), m.wall);
     add("Rim", digRim(r, p), m.grass);
-    MeshBuilder stakes, ropes, rocks, bones, flags;
+    MeshBuilder stakes, ropes, rocks, flags;
     digGrid(r, stakes, ropes, flags);
-    digFinds(r, rocks, bones);
+    digRocks(r, rocks);
     add("Stakes", stakes.finish("", -1), m.wood);
     add("Ropes", ropes.finish("", -1), m.rope);
     add("Rocks", rocks.finish("", -1), m.rock);
-    add("Fossils", bones.finish("", -1), m.bone);
+    add("Fossils", digFossils(r, p), m.fossils);
     add("Flags", flags.finish("", -1), m.flags);
     file.addRoot(groupNode(file, "DigSite", parts));
     return writeModel(file, ctx, "Models/Puzzle/DigSite.glb", manifest, written);

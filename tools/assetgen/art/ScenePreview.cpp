@@ -27,6 +27,7 @@ void ScenePreview::draw(const GlbFile& file) {
     file.forEachPlacedMesh([&](const GlbMesh& mesh, const glm::mat4& world, const GlbMaterial* material) {
         glm::vec3 base = material ? glm::vec3(material->color) : glm::vec3(1);
         bool doubleSided = material && material->doubleSided;
+        bool unlit = material && material->unlit;
         std::vector<glm::vec3> p(mesh.positions.size());
         for (size_t i = 0; i < p.size(); ++i) {
             glm::vec3 w = glm::vec3(world * glm::vec4(mesh.positions[i], 1));
@@ -36,12 +37,12 @@ void ScenePreview::draw(const GlbFile& file) {
             uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
             glm::vec3 colour = base;
             if (!mesh.colors.empty()) colour *= glm::vec3(mesh.colors[a] + mesh.colors[b] + mesh.colors[c]) / 3.0f;
-            triangle(p[a], p[b], p[c], colour, doubleSided);
+            triangle(p[a], p[b], p[c], colour, doubleSided, unlit);
         }
     });
 }
 
-void ScenePreview::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour, bool doubleSided) {
+void ScenePreview::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour, bool doubleSided, bool unlit) {
     // The corners are mirrored into the game's space but not reordered, so the file's
     // anticlockwise front now turns the other way: cross(c - a, b - a) points out of it.
     glm::vec3 normal = glm::cross(c - a, b - a);
@@ -54,7 +55,7 @@ void ScenePreview::triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 col
         normal = -normal;
     }
     const glm::vec3 light = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.5f));
-    float shade = 0.45f + 0.55f * std::max(0.0f, glm::dot(normal, light));
+    float shade = unlit ? 1.0f : 0.45f + 0.55f * std::max(0.0f, glm::dot(normal, light));
     colour = glm::min(colour * shade, glm::vec3(1));
 
     const float focal = static_cast<float>(m_camera.height) * 0.5f / std::tan(glm::radians(m_camera.verticalFov) * 0.5f);

@@ -25,7 +25,7 @@ public:
     bool write(const std::string& file) const;
 
 private:
-    void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour, bool doubleSided);
+    void triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 colour, bool doubleSided, bool unlit);
     PreviewCamera m_camera;
     glm::vec3 m_right, m_up, m_forward;
     std::vector<float> m_depth;

@@ -76,16 +76,17 @@ StageWork cutStage(int stage, const Recipe& recipe, const Skeleton& sk) {
             std::fprintf(stderr, "assetgen: stage %d: a piece misses its fixed button size by %.1f units\n", stage, miss);
             for (size_t k = 0; k < work.pieces.size(); ++k) {
                 float fill = work.pieces[k].extent() * float(work.scales[k]);
-                if (fill >= kButtonFillLow && fill <= kButtonFillHigh) continue;
+                float shown = work.pieces[k].shown() * float(work.scales[k]);
+                if (fill >= kButtonFillLow && fill <= kButtonFillHigh && shown >= kShownLeast) continue;
                 std::string atoms;
                 for (int a : work.pieces[k].atoms) atoms += " " + sk.atoms[static_cast<size_t>(a)].name;
-                std::fprintf(stderr, "  piece %zu: size %.2f at scale %d fills %.0f:%s\n", k, work.pieces[k].extent(),
-                             work.scales[k], fill, atoms.c_str());
+                std::fprintf(stderr, "  piece %zu: size %.2f at scale %d fills %.0f, shows %.0f:%s\n", k,
+                             work.pieces[k].extent(), work.scales[k], fill, shown, atoms.c_str());
             }
         }
     } else {
         orderHeadToTail(work.pieces);
-        for (const Piece& p : work.pieces) work.scales.push_back(buttonScaleFor(p.extent()));
+        for (const Piece& p : work.pieces) work.scales.push_back(buttonScaleFor(p));
     }
     return work;
 }
@@ -162,9 +163,10 @@ bool writePreviews(const Context& ctx, const std::vector<std::unique_ptr<Dinosau
     std::ofstream bones(ctx.previewDir + "/bones.txt", std::ios::trunc);
     for (const auto& d : dinos)
         for (const Atom& a : d->skeleton.atoms) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%s %s %.2f (%.2f %.2f %.2f) %zu triangles\n", d->recipe.name.c_str(),
-                          a.name.c_str(), a.bounds.largestSide(), a.bounds.size().x, a.bounds.size().y, a.bounds.size().z,
+            char line[240];
+            std::snprintf(line, sizeof line, "%s %s %.2f (%.2f %.2f %.2f) from (%.2f %.2f %.2f) %zu triangles\n",
+                          d->recipe.name.c_str(), a.name.c_str(), a.bounds.largestSide(), a.bounds.size().x,
+                          a.bounds.size().y, a.bounds.size().z, a.bounds.min.x, a.bounds.min.y, a.bounds.min.z,
                           a.mesh.triangleCount());
             bones << line;
         }

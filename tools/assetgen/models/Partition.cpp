@@ -2,10 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numeric>
 
 namespace assetgen {
+
+namespace {
+
+// Joining a piece that shows too little in its button to a touching one that gives it enough
+// to show goes before any other join; a join that makes such a piece out of two that show
+// enough comes last among touching ones.
+float showingCost(const Box& a, const Box& b, const Box& joined, bool touch) {
+    const bool littleBefore = showsTooLittle(a) || showsTooLittle(b), littleAfter = showsTooLittle(joined);
+    if (littleBefore && !littleAfter && touch) return -500.0f;
+    if (!littleBefore && littleAfter) return 200.0f;
+    return 0.0f;
+}
+
+}  // namespace
 
 std::vector<Piece> partition(const std::vector<AtomInfo>& atoms, int count, float touching) {
     if (count <= 0 || static_cast<size_t>(count) > atoms.size()) return {};
@@ -26,6 +39,7 @@ std::vector<Piece> partition(const std::vector<AtomInfo>& atoms, int count, floa
                 float cost = joined.largestSide() + gap * 4.0f;
                 if (gap > touching) cost += 1000.0f;  // only when nothing touches any more
                 if (regions[a] != regions[b]) cost *= 1.6f;
+                cost += showingCost(pieces[a].bounds, pieces[b].bounds, joined, gap <= touching);
                 if (cost < bestCost) {
                     bestCost = cost;
                     bestA = a;
@@ -101,7 +115,8 @@ float orderForScales(std::vector<Piece>& pieces, const std::vector<int>& scales)
     for (size_t i = 0; i < bySize.size(); ++i) {
         const Piece& p = pieces[bySize[i]];
         float fill = p.extent() * float(scales[byScale[i]]);
-        worst = std::max({worst, kButtonFillLow - fill, fill - kButtonFillHigh});
+        float shown = p.shown() * float(scales[byScale[i]]);
+        worst = std::max({worst, kButtonFillLow - fill, fill - kButtonFillHigh, kShownLeast - shown});
         ordered[byScale[i]] = p;
     }
     pieces = std::move(ordered);
@@ -137,13 +152,14 @@ bool connected(const std::vector<int>& ids, const std::vector<AtomInfo>& atoms, 
 
 // Squared misses of the best size-sorted matching of pieces to scales.
 float fitCost(const std::vector<Piece>& pieces, const std::vector<int>& sortedScales) {
-    std::vector<float> extents;
-    for (const Piece& p : pieces) extents.push_back(p.extent());
-    std::sort(extents.begin(), extents.end(), std::greater<float>());
+    std::vector<const Piece*> bySize;
+    for (const Piece& p : pieces) bySize.push_back(&p);
+    std::stable_sort(bySize.begin(), bySize.end(), [](const Piece* a, const Piece* b) { return a->extent() > b->extent(); });
     float cost = 0;
-    for (size_t i = 0; i < extents.size(); ++i) {
-        float fill = extents[i] * float(sortedScales[i]);
-        float miss = std::max({0.0f, kButtonFillLow + 2 - fill, fill - kButtonFillHigh + 2});
+    for (size_t i = 0; i < bySize.size(); ++i) {
+        float fill = bySize[i]->extent() * float(sortedScales[i]);
+        float shown = bySize[i]->shown() * float(sortedScales[i]);
+        float miss = std::max({0.0f, kButtonFillLow + 2 - fill, fill - kButtonFillHigh + 2, kShownLeast + 2 - shown});
         cost += miss * miss;
     }
     return cost;
@@ -192,9 +208,13 @@ float refineForScales(std::vector<Piece>& pieces, const std::vector<AtomInfo>& a
     return orderForScales(pieces, scales);
 }
 
-int buttonScaleFor(float extent) {
-    if (!(extent > 0)) return 90;
-    return std::clamp(static_cast<int>(std::lround(kButtonFillAim / extent)), 10, 90);
+int buttonScaleFor(const Piece& piece) {
+    const float extent = piece.extent(), shown = piece.shown();
+    if (!(extent > 0) || !(shown > 0)) return kButtonScaleMost;
+    int scale = static_cast<int>(std::lround(kButtonFillAim / extent));
+    if (float(scale) * shown < kShownLeast)
+        scale = std::min(static_cast<int>(std::ceil(kShownLeast / shown)), static_cast<int>(std::floor(kButtonFillHigh / extent)));
+    return std::clamp(scale, kButtonScaleLeast, kButtonScaleMost);
 }
 
 }  // namespace assetgen
