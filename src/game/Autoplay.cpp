@@ -33,6 +33,8 @@ constexpr float kResultTimeout = 10.0f;
 constexpr float kStageTimeout = 900.0f;
 constexpr int kAttemptsPerPiece = 3;
 constexpr int kScrollsPerPiece = 12;
+constexpr int kPutAllsPerStage = 3;
+constexpr float kPlayAreaMargin = 0.15f;  // of the screen's width, where the panels stand
 constexpr int kCarryFrames = 240;
 constexpr float kCarryStepPixels = 40.0f;
 constexpr float kCloseEnoughPixels = 0.5f;
@@ -164,6 +166,13 @@ void Autoplay::pointerMove(Vec2 p) {
     const Vec2 screen{static_cast<float>(m_engine.screen().width - 1), static_cast<float>(m_engine.screen().height - 1)};
     m_pointer = glm::clamp(p, Vec2(0, 0), screen);
     m_engine.input().mouseMove(m_pointer);
+}
+
+// The middle of the screen where the play area is: a carried piece let go over a panel would go
+// back into its button.
+Vec2 Autoplay::keepOffThePanels(Vec2 p) const {
+    const float width = static_cast<float>(m_engine.screen().width);
+    return {std::clamp(p.x, width * kPlayAreaMargin, width * (1.0f - kPlayAreaMargin)), p.y};
 }
 
 void Autoplay::pointerUp(Vec2 p) {
@@ -424,12 +433,19 @@ Script Autoplay::fitEveryPiece(StageResult& result) {
     const double until = m_engine.time().time() + kStageTimeout;
     std::vector<int> attempts(static_cast<size_t>(result.pieces), 0);
     int scrollsInARow = 0;
+    int putAllsLeft = kPutAllsPerStage;
     while (!pieceButtons().empty()) {
         if (m_engine.time().time() > until) {
             result.problem = "pieces were still left after " + std::to_string(static_cast<int>(kStageTimeout)) + " s";
             co_return;
         }
         Node* button = wantedButton();
+        if (Node* tab = button ? foldTabOfFoldedPanel(*button) : nullptr) {
+            // A piece that went back into a panel folded away: the child slides the panel in.
+            co_await tap(*tab);
+            co_await waitSeconds(1.2f);
+            continue;
+        }
         if (button && !isInView(*button)) {
             Node* control = scrollControlTowards(*button);
             if (control && scrollsInARow < kScrollsPerPiece) {
@@ -440,6 +456,14 @@ Script Autoplay::fitEveryPiece(StageResult& result) {
             }
             if (!control) reportOnce("a list without scroll buttons: taking the pieces in view first");
             button = visibleButton();
+        }
+        if (!button && putAllsLeft > 0) {
+            // Every piece still to fit lies out on the play area (a carry that missed): a child
+            // puts them all back and takes them from the panels again.
+            --putAllsLeft;
+            co_await putAllBack(result);
+            if (!result.problem.empty()) co_return;
+            continue;
         }
         if (!button) {
             result.problem = "no piece button in view";
@@ -490,7 +514,7 @@ Script Autoplay::carryToPlace(Node& loose, Node& place) {
         Vec2 gap = screenOfWorld(place.position()) - screenOfWorld(loose.position());
         const float length = glm::length(gap);
         if (length > kCarryStepPixels) gap *= kCarryStepPixels / length;
-        if (length > kCloseEnoughPixels) pointerMove(m_pointer + gap);
+        if (length > kCloseEnoughPixels) pointerMove(keepOffThePanels(m_pointer + gap));
         co_await Script::nextFrame();
     }
     pointerUp(m_pointer);
@@ -642,6 +666,15 @@ Node* Autoplay::wantedButton() const {
         if (model && model->activeSelf() && (!wanted || pieceOfButton(*b) < pieceOfButton(*wanted))) wanted = b;
     }
     return wanted;
+}
+
+// The fold tab of the button's panel while that panel is folded out of view.
+Node* Autoplay::foldTabOfFoldedPanel(Node& button) const {
+    Node* viewport = button.parent() ? button.parent()->parent() : nullptr;
+    Node* panel = viewport ? viewport->parent() : nullptr;
+    auto* rect = panel ? panel->getComponent<RectTransform>() : nullptr;
+    if (!rect || std::abs(rect->anchoredPosition().x) < 0.01f) return nullptr;
+    return controlBoundTo(*panel, "Button_Fold");
 }
 
 // The scroll control of the button's list that moves the list towards it.

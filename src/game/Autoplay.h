@@ -93,6 +93,8 @@ private:
     Node* wantedButton() const;
     bool isInView(Node& button) const;
     Node* scrollControlTowards(Node& button) const;
+    Node* foldTabOfFoldedPanel(Node& button) const;
+    Vec2 keepOffThePanels(Vec2 p) const;
     Vec2 screenOfWorld(const Vec3& world) const;
     Node* loosePiece(int piece) const;
     Node* placeOf(int piece) const;
