@@ -109,8 +109,10 @@ public:
     bool failed() const { return !m_error.empty(); }
     const std::string& error() const { return m_error; }
 
-    bool fail(const std::string& why) {
-        if (!failed()) m_error = "byte " + std::to_string(m_pos) + ": " + why;
+    // Names the first byte of the field read last: that is the field the reason is about.
+    bool fail(const std::string& why) { return failAt(m_fieldStart, why); }
+    bool failAt(size_t offset, const std::string& why) {
+        if (!failed()) m_error = "byte " + std::to_string(offset) + ": " + why;
         return false;
     }
     bool failWhole(const std::string& why) {
@@ -119,13 +121,12 @@ public:
     }
 
     bool byte(uint8_t& v) {
-        if (failed()) return false;
-        if (remaining() < 1) return fail("the file ends in the middle of a record");
-        v = static_cast<uint8_t>(m_bytes[m_pos++]);
-        return true;
+        m_fieldStart = m_pos;
+        return nextByte(v);
     }
     bool int32(int32_t& v) {
         if (failed()) return false;
+        m_fieldStart = m_pos;
         if (remaining() < 4) return fail("the file ends in the middle of a record");
         v = littleEndianInt32(m_bytes.substr(m_pos, 4));
         m_pos += 4;
@@ -137,25 +138,21 @@ public:
         return true;
     }
     bool span(size_t length, std::string_view& out) {
-        if (failed()) return false;
-        if (length > remaining())
-            return fail("a length of " + std::to_string(length) + " bytes runs past the end of the file (" +
-                        std::to_string(remaining()) + " left)");
-        out = m_bytes.substr(m_pos, length);
-        m_pos += length;
-        return true;
+        m_fieldStart = m_pos;
+        return nextSpan(length, out);
     }
     // A length-prefixed string: 7 bits per byte, low bits first, at most 5 bytes.
     bool text(std::string_view& out) {
+        m_fieldStart = m_pos;
         uint32_t length = 0;
         for (int i = 0;; ++i) {
             uint8_t b = 0;
-            if (!byte(b)) return false;
+            if (!nextByte(b)) return false;
             if (i == 4 && b > 0x07) return fail("a string length is larger than any stream holds");
             length |= static_cast<uint32_t>(b & 0x7f) << (7 * i);
             if (!(b & 0x80)) break;
         }
-        return span(length, out);
+        return nextSpan(length, out);
     }
 
     static int32_t littleEndianInt32(std::string_view four) {
@@ -165,8 +162,26 @@ public:
     }
 
 private:
+    // The parts of one field, read after its start was marked.
+    bool nextByte(uint8_t& v) {
+        if (failed()) return false;
+        if (remaining() < 1) return failAt(m_pos, "the file ends in the middle of a record");
+        v = static_cast<uint8_t>(m_bytes[m_pos++]);
+        return true;
+    }
+    bool nextSpan(size_t length, std::string_view& out) {
+        if (failed()) return false;
+        if (length > remaining())
+            return fail("a length of " + std::to_string(length) + " bytes runs past the end of the file (" +
+                        std::to_string(remaining()) + " left)");
+        out = m_bytes.substr(m_pos, length);
+        m_pos += length;
+        return true;
+    }
+
     std::string_view m_bytes;
     size_t m_pos = 0;
+    size_t m_fieldStart = 0;
     std::string m_error;
 };
 
@@ -197,11 +212,12 @@ private:
         if (type != kSerializationHeader)
             return m_reader.fail("not a save stream: it starts with record type " + std::to_string(type));
         int32_t headerId = 0, major = 0, minor = 0;
-        if (!m_reader.positiveId(m_rootId, "the root id") || !m_reader.int32(headerId) || !m_reader.int32(major) ||
-            !m_reader.int32(minor))
-            return false;
+        size_t versionAt = 0;
+        if (!m_reader.positiveId(m_rootId, "the root id") || !m_reader.int32(headerId)) return false;
+        versionAt = m_reader.offset();
+        if (!m_reader.int32(major) || !m_reader.int32(minor)) return false;
         if (major != 1 || minor != 0)
-            return m_reader.fail("stream version " + std::to_string(major) + "." + std::to_string(minor) +
+            return m_reader.failAt(versionAt, "stream version " + std::to_string(major) + "." + std::to_string(minor) +
                                  "; a save stream is version 1.0");
         return true;
     }
@@ -215,7 +231,7 @@ private:
             switch (type) {
                 case kMessageEnd:
                     if (m_reader.remaining() > 0)
-                        m_reader.fail(std::to_string(m_reader.remaining()) + " bytes follow the end of the stream");
+                        m_reader.failAt(m_reader.offset(), std::to_string(m_reader.remaining()) + " bytes follow the end of the stream");
                     return;
                 case kBinaryLibrary: ok = readLibrary(); break;
                 case kClassWithMembersAndTypes: ok = readClass(); break;
@@ -227,11 +243,12 @@ private:
     }
 
     bool readLibrary() {
+        if (m_libraries.size() >= kMaxLibraries) return m_reader.fail("more library records than a save holds");
         int32_t id = 0;
         std::string_view name;
+        const size_t idAt = m_reader.offset();
         if (!m_reader.positiveId(id, "library id") || !m_reader.text(name)) return false;
-        if (isLibrary(id)) return m_reader.fail("library id " + std::to_string(id) + " is declared twice");
-        if (m_libraries.size() >= kMaxLibraries) return m_reader.fail("more library records than a save holds");
+        if (isLibrary(id)) return m_reader.failAt(idAt, "library id " + std::to_string(id) + " is declared twice");
         m_libraries.push_back(id);
         return true;
     }
@@ -316,16 +333,16 @@ private:
     bool readArray() {
         if (m_arrays.size() >= kMemberCount) return m_reader.fail("more arrays than a save record holds");
         ArrayRecord a;
-        if (!m_reader.positiveId(a.id, "object id") || !registerObject(a.id) || !m_reader.int32(a.length) ||
-            !m_reader.byte(a.elementType))
-            return false;
+        if (!m_reader.positiveId(a.id, "object id") || !registerObject(a.id)) return false;
+        const size_t lengthAt = m_reader.offset();
+        if (!m_reader.int32(a.length) || !m_reader.byte(a.elementType)) return false;
         if (a.elementType != kBooleanType && a.elementType != kInt32Type)
             return m_reader.fail("an array of element type " + std::to_string(a.elementType) +
                                  "; a save holds only Boolean and Int32 arrays");
-        if (a.length < 0) return m_reader.fail("an array of length " + std::to_string(a.length));
+        if (a.length < 0) return m_reader.failAt(lengthAt, "an array of length " + std::to_string(a.length));
         size_t width = a.elementType == kInt32Type ? 4 : 1;
         if (static_cast<size_t>(a.length) > m_reader.remaining() / width)
-            return m_reader.fail("an array of " + std::to_string(a.length) + " elements runs past the end of the file");
+            return m_reader.failAt(lengthAt, "an array of " + std::to_string(a.length) + " elements runs past the end of the file");
         if (!m_reader.span(static_cast<size_t>(a.length) * width, a.elements)) return false;
         m_arrays.push_back(a);
         return true;

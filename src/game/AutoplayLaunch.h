@@ -11,7 +11,8 @@ namespace fp {
 class Engine;
 
 // A data folder for one run with every stage open: a copy of the player's save file (or a new
-// record) and settings, removed again when the run ends, so nothing of the run is kept.
+// record) and settings, removed again when the run ends, so nothing of the run is kept. A copy
+// that a killed run left behind is removed when the next one is made.
 class UnlockedDataFolder {
 public:
     // nullopt with `error` set when the copy cannot be made.
@@ -28,6 +29,10 @@ private:
     void remove();
     std::string m_path;
 };
+
+// Removes the unlocked copies in `tempDir` that runs killed before their end left behind (a copy
+// of a run that still goes on is kept). Returns how many were removed.
+int removeStaleUnlockedCopies(const std::string& tempDir);
 
 // Plays `stages` in the engine's current scene, one `runFrame` after another, until every stage
 // has had its turn (or `runFrame` says the game is over). Returns the exit code: 0 when every

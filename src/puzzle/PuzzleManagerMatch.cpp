@@ -124,11 +124,11 @@ void PuzzleManager::recordCompletion() {
     if (count < INT32_MAX) ++count;
     const Unlock& unlock = unlocksOf(stage);
     for (int s : unlock.stages) savedGame.isPlayable[static_cast<size_t>(s)] = true;
-    if (unlock.dinosaur >= 0) {
-        savedGame.isDinosaur[static_cast<size_t>(unlock.dinosaur)] = true;
-        engine().settings().setInt(isNewDino, unlock.dinosaur);
-    }
+    if (unlock.dinosaur >= 0) savedGame.isDinosaur[static_cast<size_t>(unlock.dinosaur)] = true;
+    // The save first: a kill between the two writes must not leave the setting naming a
+    // dinosaur that the save does not hold.
     SaveGame();
+    if (unlock.dinosaur >= 0) engine().settings().setInt(isNewDino, unlock.dinosaur);
     m_Index = stage % kDinosaurCount;
 }
 

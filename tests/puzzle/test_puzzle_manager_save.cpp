@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,8 +238,8 @@ TEST_F(PuzzleManagerSave, PlayContinuesFromTheLastGoodCopy) {
 TEST_F(PuzzleManagerSave, AFailedSaveKeepsTheFileAndTheRecordAndIsTriedAgain) {
     PuzzleManager& pm = launch();
     const std::string before = readBytes(path());
-    // The temporary file of the atomic write cannot be created (a folder is in its way).
-    std::filesystem::create_directory(path("savedGame.gd.tmp"));
+    // No file can be created in the folder (a full or read-only disk; root ignores file modes).
+    simulateFileFailure(FileOperation::Create, m_dir, EROFS);
     PuzzleManager::savedGame.Completed[0] = 1;
     PuzzleManager::savedGame.isPlayable[1] = true;
     const GameData progress = PuzzleManager::savedGame;
@@ -247,7 +249,7 @@ TEST_F(PuzzleManagerSave, AFailedSaveKeepsTheFileAndTheRecordAndIsTriedAgain) {
     EXPECT_EQ(loggedCount("progress not saved"), 1);
     m_harness->stepSeconds(0.5f);  // the game goes on
 
-    std::filesystem::remove(path("savedGame.gd.tmp"));
+    clearSimulatedFileFailures();
     Access::SaveGame(pm);
     EXPECT_EQ(recordIn(path()), progress);
     EXPECT_EQ(loggedCount("progress not saved"), 1);

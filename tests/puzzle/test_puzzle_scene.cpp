@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "data/SaveFile.h"
@@ -322,6 +323,8 @@ TEST_F(PuzzleSceneTest, EveryCompletionAppliesItsRowOfTheUnlockTable) {
         before.isPlayable[static_cast<size_t>(row.stage)] = true;
         before.isPlayable[0] = true;
         PuzzleManager::savedGame = before;
+        // A save never holds less than the file it replaces: each row starts from its own record.
+        std::filesystem::remove(h->dataDir() + "/savedGame.gd");
         h->engine().settings().setInt("isNewDino", -1);
         startStage(row.stage);
         for (int i = 0; i < kPiecesPerStage[static_cast<size_t>(row.stage)]; ++i) {

@@ -64,18 +64,24 @@ float HeadlessMixer::peak(const std::vector<float>& samples) {
     return p;
 }
 
+void HeadlessMixer::record(AudioEvent event) {
+    if (m_events.size() >= kMaxRecordedEvents)
+        m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(kMaxRecordedEvents / 2));
+    m_events.push_back(std::move(event));
+}
+
 void HeadlessMixer::onVoiceStarted(const Voice& voice, const VoiceStart& start) {
     VoiceInfo info{voice.id, start.clip->name, start.source, start.source ? start.source->path() : std::string()};
-    m_events.push_back({AudioEvent::Kind::Started, voice.id, info.clip, info.source, info.sourcePath, voice.oneShot,
-                        voice.loop, isMuted(), now()});
+    record({AudioEvent::Kind::Started, voice.id, info.clip, info.source, info.sourcePath, voice.oneShot, voice.loop,
+            isMuted(), now()});
     m_live.push_back(std::move(info));
 }
 
 void HeadlessMixer::onVoiceEnded(const Voice& voice, EndReason reason) {
     auto it = std::find_if(m_live.begin(), m_live.end(), [&](const VoiceInfo& i) { return i.voice == voice.id; });
     if (it == m_live.end()) return;
-    m_events.push_back({reason == EndReason::Stopped ? AudioEvent::Kind::Stopped : AudioEvent::Kind::Finished, voice.id,
-                        it->clip, it->source, it->sourcePath, voice.oneShot, voice.loop, isMuted(), now()});
+    record({reason == EndReason::Stopped ? AudioEvent::Kind::Stopped : AudioEvent::Kind::Finished, voice.id, it->clip,
+            it->source, it->sourcePath, voice.oneShot, voice.loop, isMuted(), now()});
     m_live.erase(it);
 }
 

@@ -30,6 +30,9 @@ class HeadlessMixer : public SoftwareMixer {
 public:
     // Keeps at most this much of the mixed sound (the oldest part goes first).
     static constexpr double kMaxRecordedSeconds = 30.0;
+    // Keeps at most this many voice events (the oldest half goes first), so a long headless run
+    // stays in flat memory.
+    static constexpr size_t kMaxRecordedEvents = 4096;
 
     explicit HeadlessMixer(int outputRate = 44100);
 
@@ -65,6 +68,7 @@ private:
     };
     double now() const;
     void mixFrameTime(float seconds);
+    void record(AudioEvent event);
 
     std::vector<float> m_lastMix;
     std::vector<float> m_recording;

@@ -9,7 +9,6 @@
 namespace fp {
 
 namespace {
-constexpr size_t kMaxSettingsFile = 1 << 20;
 constexpr size_t kMaxKeyLength = 200;
 
 std::string trim(const std::string& s) {
@@ -17,6 +16,51 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return {};
     size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+struct Parsed {
+    std::map<std::string, int> values;
+    int badLines = 0;
+    bool stoppedAtLineLimit = false;
+};
+
+// Every line that parses, whatever surrounds it; a line that does not is counted and dropped.
+Parsed parseLines(const std::string& text) {
+    Parsed p;
+    std::istringstream in(text);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        if (++lines > Settings::kMaxLines) {
+            p.stoppedAtLineLimit = true;
+            break;
+        }
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        auto eq = t.find('=');
+        if (eq == std::string::npos) {
+            ++p.badLines;
+            continue;
+        }
+        std::string key = trim(t.substr(0, eq));
+        std::string value = trim(t.substr(eq + 1));
+        int number = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (!Settings::isValidKey(key) || value.empty() || ec != std::errc() || end != value.data() + value.size()) {
+            ++p.badLines;
+            continue;
+        }
+        p.values[key] = number;
+    }
+    return p;
+}
+
+// The lines of a file read in full, or of the first part of one too large: there the last line
+// may be cut short ("isNewDino=12" read as "isNewDino=1"), so it is not used.
+std::string wholeLines(const FileRead& read) {
+    if (read.status != FileRead::Status::TooLarge) return read.bytes;
+    auto lastNewline = read.bytes.find_last_of('\n');
+    return lastNewline == std::string::npos ? std::string() : read.bytes.substr(0, lastNewline + 1);
 }
 }  // namespace
 
@@ -30,54 +74,76 @@ bool Settings::isValidKey(const std::string& key) {
 }
 
 std::map<std::string, int> Settings::parse(const std::string& text, int* badLines) {
-    std::map<std::string, int> values;
-    int bad = 0;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::string t = trim(line);
-        if (t.empty() || t[0] == '#') continue;
-        auto eq = t.find('=');
-        if (eq == std::string::npos) {
-            ++bad;
-            continue;
-        }
-        std::string key = trim(t.substr(0, eq));
-        std::string value = trim(t.substr(eq + 1));
-        int number = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (!isValidKey(key) || value.empty() || ec != std::errc() || end != value.data() + value.size()) {
-            ++bad;
-            continue;
-        }
-        values[key] = number;
-    }
-    if (badLines) *badLines = bad;
-    return values;
+    Parsed p = parseLines(text);
+    if (badLines) *badLines = p.badLines;
+    return std::move(p.values);
+}
+
+void Settings::note(const std::string& line) const {
+    if (m_log) m_log->write("settings: " + line);
 }
 
 void Settings::load() {
-    if (m_path.empty() || !fileExists(m_path)) return;
-    std::string error;
-    auto text = readFile(m_path, kMaxSettingsFile, &error);
-    if (!text) {
-        if (m_log) m_log->write("settings: " + error + "; starting with no stored settings");
-        return;
+    if (m_path.empty()) return;
+    FileRead read = readRegularFile(m_path, kMaxFileBytesRead);
+    switch (read.status) {
+        case FileRead::Status::Missing: return;
+        case FileRead::Status::NotRegularFile:
+            note(read.error + "; starting with no stored settings");
+            return;
+        case FileRead::Status::CannotRead:
+            m_fileUnread = true;
+            note(read.error + "; it is left as it is, and changes hold for this run until it can be read");
+            return;
+        case FileRead::Status::Ok:
+        case FileRead::Status::TooLarge: break;
     }
-    int bad = 0;
-    m_values = parse(*text, &bad);
-    if (bad > 0 && m_log)
-        m_log->write("settings: " + m_path + " has " + std::to_string(bad) +
-                     " unreadable line(s); those settings read as missing");
+    Parsed parsed = parseLines(wholeLines(read));
+    m_values = std::move(parsed.values);
+    std::string problems;
+    if (read.status == FileRead::Status::TooLarge)
+        problems = "is larger than " + std::to_string(kMaxFileBytesRead) + " bytes, so only its start was read";
+    else if (parsed.stoppedAtLineLimit)
+        problems = "has more than " + std::to_string(kMaxLines) + " lines, so only the first were read";
+    if (parsed.badLines > 0)
+        problems += (problems.empty() ? "has " : "; it has ") + std::to_string(parsed.badLines) +
+                    " unreadable line(s), which read as missing";
+    if (!problems.empty())
+        note(m_path + " " + problems + "; kept " + std::to_string(m_values.size()) + " setting(s)");
+}
+
+// A file that could not be read at start may be readable now: its settings come back under the
+// changes of this run, so the write that follows keeps them.
+bool Settings::catchUpWithUnreadFile() {
+    FileRead read = readRegularFile(m_path, kMaxFileBytesRead);
+    if (read.status == FileRead::Status::CannotRead) return false;
+    std::map<std::string, int> values;
+    if (!m_deletedAll && (read.ok() || read.status == FileRead::Status::TooLarge))
+        values = parseLines(wholeLines(read)).values;
+    for (auto& [key, value] : m_unsavedChanges) {
+        if (value)
+            values[key] = *value;
+        else
+            values.erase(key);
+    }
+    m_values = std::move(values);
+    m_unsavedChanges.clear();
+    m_fileUnread = false;
+    m_deletedAll = false;
+    return true;
 }
 
 void Settings::save() {
     if (m_path.empty()) return;
+    if (m_fileUnread && !catchUpWithUnreadFile()) {
+        note("not saved: " + m_path + " cannot be read, so it is left as it is; the change holds until the game ends");
+        return;
+    }
     std::string text;
     for (auto& [k, v] : m_values) text += k + "=" + std::to_string(v) + "\n";
     std::string error;
-    if (!writeFileAtomic(m_path, text, &error) && m_log)
-        m_log->write("settings: not saved (" + error + "); the change holds until the game ends");
+    if (!writeFileAtomic(m_path, text, &error))
+        note("not saved (" + error + "); the change holds until the game ends");
 }
 
 bool Settings::hasKey(const std::string& key) const { return m_values.count(key) != 0; }
@@ -93,14 +159,20 @@ void Settings::setInt(const std::string& key, int value) {
         return;
     }
     m_values[key] = value;
+    if (m_fileUnread) m_unsavedChanges[key] = value;
     save();
 }
 
 void Settings::deleteKey(const std::string& key) {
-    if (m_values.erase(key)) save();
+    if (m_fileUnread) m_unsavedChanges[key] = std::nullopt;
+    if (m_values.erase(key) || m_fileUnread) save();
 }
 
 void Settings::deleteAll() {
+    if (m_fileUnread) {
+        m_deletedAll = true;
+        m_unsavedChanges.clear();
+    }
     m_values.clear();
     save();
 }

@@ -1,9 +1,13 @@
 #pragma once
 // Stored settings: integers by key, kept in a small text file ("key=value" per line).
 // Every change is written at once, atomically. A damaged or hand-edited file never stops the
-// game: what can be read is kept, the rest reads as missing, and the log says so once.
+// game: every line that parses is kept (a huge file is read up to a limit), the rest reads as
+// missing, and the log says so once. The file is never rewritten with fewer of the settings it
+// held: a file that exists but cannot be read is left as it is, changes hold for the run, and
+// they are written together with its settings once it can be read.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace fp {
@@ -22,17 +26,25 @@ public:
     void deleteAll();
     const std::string& path() const { return m_path; }
 
-    // For tests: parse text the way a file is read.
+    // For tests: parse text the way a file is read (up to kMaxLines lines).
     static std::map<std::string, int> parse(const std::string& text, int* badLines);
+    static constexpr size_t kMaxFileBytesRead = 1 << 20;
+    static constexpr int kMaxLines = 10000;
     static bool isValidKey(const std::string& key);
 
 private:
     void load();
     void save();
+    bool catchUpWithUnreadFile();
+    void note(const std::string& line) const;
 
     std::string m_path;
     Log* m_log;
     std::map<std::string, int> m_values;
+    // While the file exists but cannot be read: the changes of this run, a deletion as nullopt.
+    bool m_fileUnread = false;
+    bool m_deletedAll = false;
+    std::map<std::string, std::optional<int>> m_unsavedChanges;
 };
 
 }  // namespace fp
