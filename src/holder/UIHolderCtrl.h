@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ButtonScales.h"
 #include "data/StageCatalogue.h"
 #include "platform/core/Assets.h"
 #include "platform/core/Component.h"
@@ -37,9 +38,9 @@ struct Texture;
 class UIHolderCtrl : public ComponentOf<UIHolderCtrl> {
 public:
     static constexpr int kHolderCount = 2;
-    static constexpr int kEasyColumns = 14;
-    static constexpr int kNormalColumns = 24;
-    static constexpr int kHardColumns = 48;
+    static constexpr int kEasyColumns = kEasyScaleColumns;
+    static constexpr int kNormalColumns = kNormalScaleColumns;
+    static constexpr int kHardColumns = kHardScaleColumns;
 
     // One piece button.
     class Bone {
@@ -102,7 +103,7 @@ private:
     friend struct UIHolderCtrlTestAccess;
 
     void fillTables();
-    void fillUIScales();  // the table data, kept in UIHolderCtrlScales.cpp
+    void fillUIScales();  // the fixed rows, and a plain default until the generated rows are read
     // Takes the rows the asset tool measured from the piece models it made ("ui_scales.json"),
     // keeping the three rows that are fixed by design; the built-in rows stay where the file is
     // missing or a value is not a whole number from 10 to 90.

@@ -16,6 +16,7 @@
 #include <tiny_gltf.h>
 #include <vector>
 
+#include "data/ButtonScales.h"
 #include "data/StageCatalogue.h"
 
 namespace {
@@ -250,15 +251,11 @@ TEST_F(GeneratedModels, ButtonScaleTableHasWholeScalesForEveryPieceAndZeroBeyond
 TEST_F(GeneratedModels, GivenButtonRowsAreKeptAndTheirPiecesFillTheirButtons) {
     auto table = readScaleTable();
     ASSERT_TRUE(table);
-    std::vector<int> hardTyrannosaurus;
-    const std::vector<std::pair<int, int>> runs = {{90, 4}, {40, 4}, {60, 12}, {40, 8}, {60, 5}, {40, 15}};
-    for (const auto& [value, count] : runs) hardTyrannosaurus.insert(hardTyrannosaurus.end(), static_cast<size_t>(count), value);
-    const std::map<int, std::vector<int>> given = {
-        {0, {40, 40, 30, 25, 35, 35, 35, 30, 60, 30, 30, 40, 40}},
-        {7, {30, 30, 30, 30, 22, 25, 25, 25, 60, 60, 20, 20, 20, 20, 20, 18, 25, 22, 22, 18, 18, 17, 20}},
-        {16, hardTyrannosaurus},
-    };
-    for (const auto& [s, row] : given) {
+    int givenRows = 0;
+    for (int s = 0; s < fp::kStageCount; ++s) {
+        const std::vector<int> row = fp::fixedButtonScales(s);
+        if (row.empty()) continue;
+        ++givenRows;
         ASSERT_EQ(stage(s).size(), row.size()) << "stage " << s;
         for (size_t k = 0; k < row.size(); ++k) {
             EXPECT_EQ(scaleAt(*table, s, static_cast<int>(k)), row[k]) << "stage " << s << " piece " << k;
@@ -268,6 +265,7 @@ TEST_F(GeneratedModels, GivenButtonRowsAreKeptAndTheirPiecesFillTheirButtons) {
             EXPECT_LE(fill, 80.0f) << "stage " << s << " piece " << k;
         }
     }
+    EXPECT_EQ(givenRows, 3);
 }
 
 TEST_F(GeneratedModels, ComputedButtonScalesFitTheirPieces) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "data/StageCatalogue.h"
 #include "data/StoredSettings.h"
@@ -9,31 +10,55 @@
 namespace fp {
 namespace {
 
-TEST(StageCatalogue, StageNumbering) {
-    EXPECT_EQ(stageIndex(5, 0), 5);   // Edmontonia Easy
-    EXPECT_EQ(stageIndex(0, 2), 12);  // Triceratops Hard
-    for (int stage = 0; stage < kStageCount; ++stage) {
-        EXPECT_EQ(stageIndex(dinosaurOfStage(stage), difficultyOfStage(stage)), stage);
-        EXPECT_LT(difficultyOfStage(stage), kDifficultyCount);
+// The game's stage table as its design gives it, typed in once: every stage's dinosaur,
+// difficulty, piece count and asset folder.
+struct StageRow {
+    int stage;
+    int dinosaur;
+    int difficulty;
+    int pieces;
+    const char* folder;
+};
+constexpr StageRow kStageTable[] = {
+    {0, 0, 0, 13, "Fossils/Puzzle_0"},   {1, 1, 0, 13, "Fossils/Puzzle_1"},   {2, 2, 0, 14, "Fossils/Puzzle_2"},
+    {3, 3, 0, 14, "Fossils/Puzzle_3"},   {4, 4, 0, 13, "Fossils/Puzzle_4"},   {5, 5, 0, 14, "Fossils/Puzzle_5"},
+    {6, 0, 1, 22, "Fossils/Puzzle_6"},   {7, 1, 1, 23, "Fossils/Puzzle_7"},   {8, 2, 1, 24, "Fossils/Puzzle_8"},
+    {9, 3, 1, 23, "Fossils/Puzzle_9"},   {10, 4, 1, 24, "Fossils/Puzzle_10"}, {11, 5, 1, 24, "Fossils/Puzzle_11"},
+    {12, 0, 2, 46, "Fossils/Puzzle_12"}, {13, 1, 2, 42, "Fossils/Puzzle_13"}, {14, 2, 2, 44, "Fossils/Puzzle_14"},
+    {15, 3, 2, 42, "Fossils/Puzzle_15"}, {16, 4, 2, 48, "Fossils/Puzzle_16"}, {17, 5, 2, 44, "Fossils/Puzzle_17"},
+};
+
+struct DinosaurRow {
+    const char* english;
+    const char* korean;
+    float scaleFactor;
+};
+const DinosaurRow kDinosaurTable[] = {
+    {"Triceratops", "트리케라톱스", 30},     {"Apatosaurus", "아파토사우르스", 15}, {"Maiasaura", "마이아사우라", 30},
+    {"Stegosaurus", "스테고사우르스", 30}, {"Tyrannosaurus", "티라노사우르스", 20}, {"Edmontonia", "에드몬토니아", 30},
+};
+
+TEST(StageCatalogue, EveryStageMatchesTheStageTable) {
+    ASSERT_EQ(std::size(kStageTable), static_cast<size_t>(kStageCount));
+    for (const StageRow& row : kStageTable) {
+        SCOPED_TRACE("stage " + std::to_string(row.stage));
+        EXPECT_EQ(stageIndex(row.dinosaur, row.difficulty), row.stage);
+        EXPECT_EQ(dinosaurOfStage(row.stage), row.dinosaur);
+        EXPECT_EQ(difficultyOfStage(row.stage), row.difficulty);
+        EXPECT_EQ(kPiecesPerStage[static_cast<size_t>(row.stage)], row.pieces);
+        EXPECT_EQ(pieceFolder(row.stage), row.folder);
+        EXPECT_EQ(pieceAssetPath(row.stage, row.pieces - 1), std::string(row.folder) + "/Piece_" + std::to_string(row.pieces - 1));
     }
-    EXPECT_EQ(pieceAssetPath(16, 47), "Fossils/Puzzle_16/Piece_47");
 }
 
-TEST(StageCatalogue, PieceCountsAndScaleFactors) {
-    EXPECT_EQ(kPiecesPerStage[16], 48);  // Tyrannosaurus Hard, the most
-    EXPECT_EQ(*std::max_element(kPiecesPerStage.begin(), kPiecesPerStage.end()), 48);
-    for (int stage : {0, 1, 4}) EXPECT_EQ(kPiecesPerStage[static_cast<size_t>(stage)], 13);
-    EXPECT_EQ(*std::min_element(kPiecesPerStage.begin(), kPiecesPerStage.end()), 13);
-    // Every difficulty of a dinosaur uses its one factor; Apatosaurus is the small one.
-    EXPECT_EQ(kScaleFactors[static_cast<size_t>(dinosaurOfStage(13))], 15.0f);
-    EXPECT_EQ(kScaleFactors[static_cast<size_t>(dinosaurOfStage(12))], 30.0f);
-    EXPECT_EQ(kScaleFactors[4], 20.0f);
-}
-
-TEST(StageCatalogue, NamesByLanguage) {
-    EXPECT_EQ(kDinosaurNames[kEnglish][4], "Tyrannosaurus");
-    EXPECT_EQ(kDinosaurNames[kKorean][0], "트리케라톱스");
-    EXPECT_EQ(kDinosaurNames[kKorean][5], "에드몬토니아");
+TEST(StageCatalogue, EveryDinosaurMatchesTheDinosaurTable) {
+    ASSERT_EQ(std::size(kDinosaurTable), static_cast<size_t>(kDinosaurCount));
+    for (size_t d = 0; d < std::size(kDinosaurTable); ++d) {
+        SCOPED_TRACE("dinosaur " + std::to_string(d));
+        EXPECT_EQ(kDinosaurNames[kEnglish][d], kDinosaurTable[d].english);
+        EXPECT_EQ(kDinosaurNames[kKorean][d], kDinosaurTable[d].korean);
+        EXPECT_EQ(kScaleFactors[d], kDinosaurTable[d].scaleFactor);
+    }
 }
 
 TEST(StoredSettings, OutsideValuesReadAsValuesTheGameCanIndexWith) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/assets/SmoothNormals.h"
+
 namespace fp {
 
 namespace {
@@ -12,22 +14,6 @@ constexpr size_t kMaxVertices = 1u << 24;
 uint8_t toByte(float v) {
     if (!std::isfinite(v)) return 0;
     return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
-}
-
-std::vector<Vec3> smoothNormals(const Mesh& mesh) {
-    std::vector<Vec3> normals(mesh.positions.size(), Vec3(0));
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        uint32_t a = mesh.indices[t], b = mesh.indices[t + 1], c = mesh.indices[t + 2];
-        Vec3 face = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
-        normals[a] += face;
-        normals[b] += face;
-        normals[c] += face;
-    }
-    for (Vec3& n : normals) {
-        float len = glm::length(n);
-        n = len > 1e-20f ? n / len : Vec3(0, 1, 0);
-    }
-    return normals;
 }
 
 bool sizeFits(size_t arraySize, size_t vertexCount) { return arraySize == 0 || arraySize == vertexCount; }
@@ -66,7 +52,7 @@ void appendMeshGeometry(const Mesh& mesh, float slot, std::vector<GpuVertex>& ve
     std::vector<Vec3> computed;
     const std::vector<Vec3>* normals = &mesh.normals;
     if (mesh.normals.size() != count) {
-        computed = smoothNormals(mesh);
+        computed = smoothNormals(mesh.positions, mesh.indices);
         normals = &computed;
     }
     const bool hasUv = mesh.uvs.size() == count;

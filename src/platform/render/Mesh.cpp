@@ -1,5 +1,6 @@
 #include "platform/render/Mesh.h"
 
+#include "platform/assets/SmoothNormals.h"
 #include "platform/render/EnumField.h"
 
 namespace fp {
@@ -14,21 +15,7 @@ void Mesh::recalculateBounds() {
 }
 
 void Mesh::recalculateNormals() {
-    normals.assign(positions.size(), Vec3(0));
-    const size_t count = positions.size();
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        uint32_t a = indices[t], b = indices[t + 1], c = indices[t + 2];
-        if (a >= count || b >= count || c >= count) continue;
-        // Not normalised: larger triangles weigh more.
-        Vec3 face = glm::cross(positions[b] - positions[a], positions[c] - positions[a]);
-        normals[a] += face;
-        normals[b] += face;
-        normals[c] += face;
-    }
-    for (Vec3& n : normals) {
-        float len = glm::length(n);
-        n = len > 1e-20f ? n / len : Vec3(0, 1, 0);
-    }
+    normals = smoothNormals(positions, indices);
     ++version;
 }
 

@@ -9,7 +9,6 @@ namespace fp {
 
 namespace {
 
-constexpr uint32_t kReplacement = 0xFFFD;
 constexpr float kFitSlack = 1e-3f;
 
 bool isBreakingSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
@@ -125,70 +124,14 @@ float blockTop(TextAlignment a, const Rect& rect, float height) {
 
 }  // namespace
 
-std::vector<uint32_t> decodeUtf8(const std::string& text) {
-    std::vector<uint32_t> out;
-    out.reserve(text.size());
-    const size_t n = text.size();
-    size_t i = 0;
-    while (i < n) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x80) {
-            if (byte != '\r') out.push_back(byte);
-            ++i;
-            continue;
-        }
-        size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte <= 0xDF ? 2 : 0;
-        if (byte >= 0xF5) length = 0;
-        uint32_t cp = length == 2 ? (byte & 0x1Fu) : length == 3 ? (byte & 0x0Fu) : (byte & 0x07u);
-        size_t used = 1;
-        bool ok = length != 0;
-        for (; ok && used < length; ++used) {
-            if (i + used >= n) {
-                ok = false;
-                break;
-            }
-            auto next = static_cast<unsigned char>(text[i + used]);
-            if ((next & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (next & 0x3Fu);
-        }
-        if (ok) {
-            const uint32_t smallest = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
-            ok = cp >= smallest && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-        }
-        out.push_back(ok ? cp : kReplacement);
-        i += ok ? length : std::max<size_t>(used, 1);
-    }
-    return out;
-}
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 TextLayout layoutText(const std::string& text, const Font& font, const TextSettings& settings, const Rect& rect) {
     TextLayout layout;
     const float size = std::isfinite(settings.fontSize) ? std::max(settings.fontSize, 0.0f) : 0.0f;
     const float spacing = std::isfinite(settings.lineSpacing) ? std::max(settings.lineSpacing, 0.0f) : 1.0f;
     const Measure measure(font, size);
-    const std::vector<uint32_t> codepoints = decodeUtf8(text);
+    std::vector<uint32_t> codepoints = decodeUtf8(text);
+    // A carriage return of a Windows line end is not a character of the line.
+    codepoints.erase(std::remove(codepoints.begin(), codepoints.end(), uint32_t('\r')), codepoints.end());
 
     std::vector<Span> spans;
     const bool wrap = settings.wrap && rect.width > 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/core/Utf8.h"
 #include "platform/ui/Rect.h"
 
 namespace fp {
@@ -51,10 +52,6 @@ struct TextLayout {
     float preferredHeight = 0;      // all lines, wrapped to the rectangle's width
     bool truncated = false;         // lines were left out
 };
-
-// Decodes UTF-8; a broken sequence gives U+FFFD and decoding goes on after it.
-std::vector<uint32_t> decodeUtf8(const std::string& text);
-void appendUtf8(std::string& out, uint32_t codepoint);
 
 TextLayout layoutText(const std::string& text, const Font& font, const TextSettings& settings, const Rect& rect);
 

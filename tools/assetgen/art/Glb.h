@@ -1,7 +1,8 @@
 #pragma once
-// A small writer of binary glTF 2.0 files for the generated props: triangle meshes with normals
-// and vertex colours, plain colour materials, and a node tree whose extras carry tags and
-// colliders ({"tag": "Terrain", "collider": "mesh"}).
+// The generated props as a scene kept in memory: triangle meshes with normals and vertex
+// colours, plain colour materials, and a node tree whose extras carry tags and colliders
+// ({"tag": "Terrain", "collider": "mesh"}). The preview walks it; the one glTF writer
+// (common/GltfWriter) turns it into a file.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,24 +12,16 @@
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
 
+#include "common/Geometry.h"
+#include "common/GltfWriter.h"
+
 namespace assetgen {
 
-struct GlbMesh {
+// Triangles turn anticlockwise seen from the front (glTF's rule). Normals left empty are
+// worked out when the mesh is added; colours are empty or one per position, components 0..1.
+struct GlbMesh : TriMesh {
     std::string name;
-    std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> normals;  // empty: computed from the triangles
-    std::vector<glm::vec4> colors;   // empty or one per position, components 0..1
-    std::vector<uint32_t> indices;   // triangles, anticlockwise seen from the front (glTF's rule)
     int material = -1;
-};
-
-struct GlbMaterial {
-    std::string name;
-    glm::vec4 color{1};
-    float roughness = 0.9f;
-    bool doubleSided = false;
-    bool transparent = false;
-    bool unlit = false;  // drawn in its colours as they are (KHR_materials_unlit): light baked in
 };
 
 struct GlbNode {
@@ -57,13 +50,12 @@ public:
     bool write(const std::string& file) const;
 
 private:
+    bool check(std::string& error) const;
+
     std::vector<GlbMaterial> m_materials;
     std::vector<GlbMesh> m_meshes;
     std::vector<GlbNode> m_nodes;
     std::vector<int> m_roots;
 };
-
-// Smooth normals: the area-weighted face normals around each vertex (anticlockwise fronts).
-std::vector<glm::vec3> smoothNormals(const std::vector<glm::vec3>& positions, const std::vector<uint32_t>& indices);
 
 }  // namespace assetgen

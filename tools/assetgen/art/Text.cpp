@@ -38,10 +38,9 @@ Shape glyphShape(const GlyphBitmap& g, vec2 pen, float scale, int margin) {
 }  // namespace
 
 Lettering::Lettering() {
-    std::string file = FontFace::findGameFont();
-    std::string error = "no Nanum font under /usr/share/fonts/truetype/nanum (package fonts-nanum)";
+    std::string error;
     auto face = std::make_unique<FontFace>();
-    if (!file.empty() && face->open(file, error)) {
+    if (face->openGameFont(error)) {
         m_face = std::move(face);
         return;
     }
@@ -63,7 +62,7 @@ std::vector<Shape> Lettering::letters(const std::string& utf8, vec2 centre, floa
     float pen = 0;
     uint32_t previous = 0;
     float inkTop = -1e9f, inkBottom = 1e9f, inkLeft = 1e9f, inkRight = -1e9f;
-    for (uint32_t cp : decodeUtf8(utf8)) {
+    for (uint32_t cp : textCharacters(utf8)) {
         PlacedGlyph placed;
         if (!m_face->render(cp, placed.bitmap)) continue;
         if (previous) pen += m_face->kerning(previous, cp);

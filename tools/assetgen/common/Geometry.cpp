@@ -2,6 +2,8 @@
 
 #include <meshoptimizer.h>
 
+#include "platform/assets/SmoothNormals.h"
+
 namespace assetgen {
 
 Box TriMesh::bounds() const {
@@ -29,20 +31,26 @@ void scaleAndMove(TriMesh& mesh, float scale, const glm::vec3& offset) {
     for (glm::vec3& p : mesh.positions) p = p * scale + offset;
 }
 
-void computeFaceNormals(TriMesh& mesh) {
-    mesh.normals.assign(mesh.positions.size(), glm::vec3(0));
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const glm::vec3& a = mesh.positions[mesh.indices[t]];
-        const glm::vec3& b = mesh.positions[mesh.indices[t + 1]];
-        const glm::vec3& c = mesh.positions[mesh.indices[t + 2]];
-        glm::vec3 n = glm::cross(b - a, c - a);
-        for (int k = 0; k < 3; ++k) mesh.normals[mesh.indices[t + static_cast<size_t>(k)]] += n;
-    }
-    for (glm::vec3& n : mesh.normals) {
-        float len = glm::length(n);
-        n = len > 1e-20f ? n / len : glm::vec3(0, 1, 0);
-    }
+namespace {
+
+// Keeps only the vertices the triangles use, in the order they first use them; normals and
+// colours follow their vertices.
+void compactVertices(TriMesh& mesh) {
+    const size_t count = mesh.positions.size();
+    std::vector<unsigned int> remap(count);
+    const size_t kept = meshopt_optimizeVertexFetchRemap(remap.data(), mesh.indices.data(), mesh.indices.size(), count);
+    meshopt_remapIndexBuffer(mesh.indices.data(), mesh.indices.data(), mesh.indices.size(), remap.data());
+    auto follow = [&](auto& values) {
+        if (values.size() != count) return;
+        meshopt_remapVertexBuffer(values.data(), values.data(), count, sizeof(values[0]), remap.data());
+        values.resize(kept);
+    };
+    follow(mesh.positions);
+    follow(mesh.normals);
+    follow(mesh.colors);
 }
+
+}  // namespace
 
 void removeDegenerates(TriMesh& mesh) {
     std::vector<uint32_t> kept;
@@ -54,20 +62,8 @@ void removeDegenerates(TriMesh& mesh) {
         if (glm::dot(n, n) <= 1e-24f) continue;
         kept.insert(kept.end(), {a, b, c});
     }
-    // Compact the vertices in first-use order.
-    std::vector<uint32_t> remap(mesh.positions.size(), UINT32_MAX);
-    TriMesh out;
-    for (uint32_t& i : kept) {
-        if (remap[i] == UINT32_MAX) {
-            remap[i] = static_cast<uint32_t>(out.positions.size());
-            out.positions.push_back(mesh.positions[i]);
-            if (!mesh.normals.empty()) out.normals.push_back(mesh.normals[i]);
-            if (!mesh.colors.empty()) out.colors.push_back(mesh.colors[i]);
-        }
-        i = remap[i];
-    }
-    out.indices = std::move(kept);
-    mesh = std::move(out);
+    mesh.indices = std::move(kept);
+    compactVertices(mesh);
 }
 
 void simplifyMesh(TriMesh& mesh, size_t targetTriangles, float maxError) {
@@ -83,20 +79,7 @@ void simplifyMesh(TriMesh& mesh, size_t targetTriangles, float maxError) {
     }
     removeDegenerates(mesh);
     meshopt_optimizeVertexCache(mesh.indices.data(), mesh.indices.data(), mesh.indices.size(), mesh.positions.size());
-    // Vertices in the order the triangles first use them.
-    std::vector<uint32_t> remap(mesh.positions.size(), UINT32_MAX);
-    TriMesh out;
-    out.indices = mesh.indices;
-    for (uint32_t& i : out.indices) {
-        if (remap[i] == UINT32_MAX) {
-            remap[i] = static_cast<uint32_t>(out.positions.size());
-            out.positions.push_back(mesh.positions[i]);
-            if (!mesh.normals.empty()) out.normals.push_back(mesh.normals[i]);
-            if (!mesh.colors.empty()) out.colors.push_back(mesh.colors[i]);
-        }
-        i = remap[i];
-    }
-    mesh = std::move(out);
+    compactVertices(mesh);
 }
 
 }  // namespace assetgen

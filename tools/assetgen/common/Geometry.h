@@ -6,6 +6,8 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/assets/SmoothNormals.h"
+
 namespace assetgen {
 
 struct Box {
@@ -64,8 +66,8 @@ void appendMesh(TriMesh& into, const TriMesh& part, const glm::vec3& offset = gl
 void translateMesh(TriMesh& mesh, const glm::vec3& by);
 // Scales positions about the origin, then moves them.
 void scaleAndMove(TriMesh& mesh, float scale, const glm::vec3& offset);
-// Area-weighted vertex normals (a fallback where no field gradient is known).
-void computeFaceNormals(TriMesh& mesh);
+// Area-weighted vertex normals, the same the game works out for a mesh that comes without them.
+using fp::smoothNormals;
 // Drops triangles with a repeated corner or no area and vertices no triangle uses.
 void removeDegenerates(TriMesh& mesh);
 // Simplifies to about `targetTriangles` (never more than the mesh has) with meshoptimizer,

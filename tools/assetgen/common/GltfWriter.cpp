@@ -1,5 +1,6 @@
 #include "common/GltfWriter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -23,6 +24,24 @@ tinygltf::Value textValue(const std::string& text) { return tinygltf::Value(text
 tinygltf::Value numberValue(double number) {
     if (number == static_cast<double>(static_cast<int>(number))) return tinygltf::Value(static_cast<int>(number));
     return tinygltf::Value(number);
+}
+
+tinygltf::Value jsonValue(const nlohmann::json& json) {
+    if (json.is_boolean()) return tinygltf::Value(json.get<bool>());
+    if (json.is_number_integer()) return tinygltf::Value(json.get<int>());
+    if (json.is_number()) return tinygltf::Value(json.get<double>());
+    if (json.is_string()) return tinygltf::Value(json.get<std::string>());
+    if (json.is_array()) {
+        tinygltf::Value::Array array;
+        for (const nlohmann::json& item : json) array.push_back(jsonValue(item));
+        return tinygltf::Value(std::move(array));
+    }
+    if (json.is_object()) {
+        tinygltf::Value::Object object;
+        for (const auto& [key, item] : json.items()) object[key] = jsonValue(item);
+        return tinygltf::Value(std::move(object));
+    }
+    return tinygltf::Value();
 }
 
 GlbBuilder::GlbBuilder() {
@@ -64,12 +83,28 @@ void GlbBuilder::setBounds(int accessor, const std::vector<double>& min, const s
 }
 
 int GlbBuilder::addMaterial(const std::string& name, const glm::vec4& rgba, bool transparent) {
-    tinygltf::Material material;
+    GlbMaterial material;
     material.name = name;
-    material.pbrMetallicRoughness.baseColorFactor = {rgba.x, rgba.y, rgba.z, rgba.w};
+    material.color = rgba;
+    material.roughness = 0.8;
+    material.transparent = transparent;
+    return addMaterial(material);
+}
+
+int GlbBuilder::addMaterial(const GlbMaterial& m) {
+    tinygltf::Material material;
+    material.name = m.name;
+    material.pbrMetallicRoughness.baseColorFactor = {m.color.x, m.color.y, m.color.z, m.color.w};
     material.pbrMetallicRoughness.metallicFactor = 0.0;
-    material.pbrMetallicRoughness.roughnessFactor = 0.8;
-    material.alphaMode = transparent ? "BLEND" : "OPAQUE";
+    material.pbrMetallicRoughness.roughnessFactor = m.roughness;
+    material.alphaMode = m.transparent ? "BLEND" : "OPAQUE";
+    material.doubleSided = m.doubleSided;
+    if (m.unlit) {
+        const char* unlit = "KHR_materials_unlit";
+        material.extensions[unlit] = tinygltf::Value(tinygltf::Value::Object());
+        auto& used = m_model.extensionsUsed;
+        if (std::find(used.begin(), used.end(), unlit) == used.end()) used.emplace_back(unlit);
+    }
     m_model.materials.push_back(material);
     return static_cast<int>(m_model.materials.size() - 1);
 }
@@ -113,10 +148,16 @@ int GlbBuilder::addMesh(const std::string& name, const TriMesh& mesh, int materi
     return static_cast<int>(m_model.meshes.size() - 1);
 }
 
-int GlbBuilder::addNode(const std::string& name, const glm::vec3& translation) {
+int GlbBuilder::addNode(const std::string& name, const glm::vec3& translation, const glm::quat& rotation,
+                        const glm::vec3& scale) {
     tinygltf::Node node;
     node.name = name;
     if (translation != glm::vec3(0)) node.translation = toDoubles(translation);
+    if (rotation != glm::quat(1, 0, 0, 0)) {
+        const glm::quat q = glm::normalize(rotation);
+        node.rotation = {q.x, q.y, q.z, q.w};
+    }
+    if (scale != glm::vec3(1)) node.scale = toDoubles(scale);
     m_model.nodes.push_back(node);
     return static_cast<int>(m_model.nodes.size() - 1);
 }

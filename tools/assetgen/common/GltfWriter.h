@@ -2,11 +2,13 @@
 // Builds a glTF 2.0 binary file (one buffer in the GLB's binary chunk) with tinygltf. Indices
 // given to the builder's calls come from its own add* calls.
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
 #include <string>
-#include "common/TinyGltf.h"
 #include <vector>
 
 #include "common/Geometry.h"
+#include "common/TinyGltf.h"
 
 namespace assetgen {
 
@@ -29,13 +31,24 @@ struct AnimationEvent {
     int argument = 0;
 };
 
+struct GlbMaterial {
+    std::string name;
+    glm::vec4 color{1};
+    double roughness = 0.9;
+    bool doubleSided = false;
+    bool transparent = false;
+    bool unlit = false;  // drawn in its colours as they are (KHR_materials_unlit): light baked in
+};
+
 class GlbBuilder {
 public:
     GlbBuilder();
 
     int addMaterial(const std::string& name, const glm::vec4& rgba, bool transparent);
+    int addMaterial(const GlbMaterial& material);
     int addMesh(const std::string& name, const TriMesh& mesh, int material, const SkinWeights* skin = nullptr);
-    int addNode(const std::string& name, const glm::vec3& translation = glm::vec3(0));
+    int addNode(const std::string& name, const glm::vec3& translation = glm::vec3(0),
+                const glm::quat& rotation = glm::quat(1, 0, 0, 0), const glm::vec3& scale = glm::vec3(1));
     void addChild(int parent, int child);
     void setMesh(int node, int mesh);
     void setSkin(int node, int skin);
@@ -65,5 +78,6 @@ private:
 tinygltf::Value extrasObject(std::initializer_list<std::pair<const char*, tinygltf::Value>> fields);
 tinygltf::Value textValue(const std::string& text);
 tinygltf::Value numberValue(double number);
+tinygltf::Value jsonValue(const nlohmann::json& json);
 
 }  // namespace assetgen

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "art/PngWrite.h"
 
 namespace assetgen {
 
@@ -134,7 +132,7 @@ void Canvas::drawText(const std::string& text, int x, int y, int scale, const gl
 }
 
 bool Canvas::writePng(const std::string& path) const {
-    return stbi_write_png(path.c_str(), m_width, m_height, 4, m_rgba.data(), m_width * 4) != 0;
+    return assetgen::writePng(path, m_width, m_height, 4, m_rgba.data());
 }
 
 Canvas::View sideView(const Box& box, int x, int y, int w, int h, float yawDegrees, float pitchDegrees) {

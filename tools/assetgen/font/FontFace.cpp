@@ -23,14 +23,15 @@ FontFace::~FontFace() {
     if (m_library) FT_Done_FreeType(static_cast<FT_Library>(m_library));
 }
 
-std::string FontFace::findGameFont() {
+bool FontFace::openGameFont(std::string& error) {
     const char* candidates[] = {"/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf",
                                 "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf"};
     for (const char* file : candidates) {
         std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) return file;
+        if (std::filesystem::is_regular_file(file, ec)) return open(file, error);
     }
-    return "";
+    error = "no Nanum font under /usr/share/fonts/truetype/nanum (install the package fonts-nanum)";
+    return false;
 }
 
 bool FontFace::open(const std::string& file, std::string& error) {

@@ -22,9 +22,9 @@ public:
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
-    // The game's rounded Hangul typeface from the system's Nanum package, or "" when missing.
-    static std::string findGameFont();
-
+    // Opens the game's rounded Hangul typeface from the system's Nanum package; false, with
+    // the reason and the package to install in `error`, when it is missing or unreadable.
+    bool openGameFont(std::string& error);
     bool open(const std::string& file, std::string& error);
     bool isOpen() const { return m_face != nullptr; }
     std::string familyName() const;

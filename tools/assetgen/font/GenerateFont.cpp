@@ -119,16 +119,15 @@ std::set<uint32_t> wantedCharacters(const Context& ctx) {
 }  // namespace
 
 bool generateFont(const Context& ctx) {
-    const std::string fontFile = FontFace::findGameFont();
     FontFace face;
-    std::string error = "no Nanum font under /usr/share/fonts/truetype/nanum (install the package fonts-nanum)";
-    if (fontFile.empty() || !face.open(fontFile, error)) {
+    std::string error;
+    if (!face.openGameFont(error)) {
         std::fprintf(stderr, "assetgen: cannot make the game's font: %s\n", error.c_str());
         return false;
     }
     const std::set<uint32_t> wanted = wantedCharacters(ctx);
     if (!face.setPixelSize(kEmSize * kOversample)) {
-        std::fprintf(stderr, "assetgen: %s cannot be drawn at %d pixels\n", fontFile.c_str(), kEmSize * kOversample);
+        std::fprintf(stderr, "assetgen: %s cannot be drawn at %d pixels\n", face.familyName().c_str(), kEmSize * kOversample);
         return false;
     }
 

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void addVisible(std::string_view utf8, std::set<uint32_t>& out) {
-    for (uint32_t c : decodeUtf8(utf8))
+    for (uint32_t c : textCharacters(utf8))
         if (c >= 0x20 && c != 0x7F) out.insert(c);
 }
 
@@ -47,7 +47,7 @@ size_t readLiteral(std::string_view s, size_t i, std::set<uint32_t>& out) {
             size_t k = 0;
             for (; k < digits && i + k < s.size() && hexValue(s[i + k]) >= 0; ++k) cp = cp * 16 + static_cast<uint32_t>(hexValue(s[i + k]));
             i += k;
-            if (k == digits) text += encodeUtf8(cp);
+            if (k == digits) fp::appendUtf8(text, cp);
         } else if (e == '"' || e == '\\' || e == '\'' || e == '?') {
             text += e;
         }
@@ -146,7 +146,7 @@ bool collectJsonStrings(std::string_view text, std::set<uint32_t>& out) {
 }
 
 void collectHangul(std::string_view text, std::set<uint32_t>& out) {
-    for (uint32_t c : decodeUtf8(text))
+    for (uint32_t c : textCharacters(text))
         if (isHangulSyllable(c)) out.insert(c);
 }
 

@@ -9,7 +9,8 @@
 #include "Generators.h"
 #include "common/GltfWriter.h"
 #include "common/Parallel.h"
-#include "models/ButtonScales.h"
+#include "data/ButtonScales.h"
+#include "data/StageCatalogue.h"
 #include "models/Dinosaur.h"
 #include "models/Partition.h"
 #include "models/Preview.h"
@@ -22,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kDinosaurs[6] = {"Triceratops", "Apatosaurus", "Maiasaura", "Stegosaurus", "Tyrannosaurus",
-                                       "Edmontonia"};
+using fp::kDinosaurCount;
+using fp::kStageCount;
 constexpr size_t kSkeletonTriangles = 60000;  // a Hard stage is shown twice: stay well under 150k
 const glm::vec4 kBoneColor(0.8f, 0.6f, 0.5f, 1.0f);
 
@@ -47,7 +48,7 @@ std::vector<AtomInfo> atomInfo(const Skeleton& sk) {
 
 StageWork cutStage(int stage, const Recipe& recipe, const Skeleton& sk) {
     StageWork work;
-    const int count = kPiecesPerStage[stage];
+    const int count = fp::kPiecesPerStage[static_cast<size_t>(stage)];
     const StageCut* byHand = nullptr;
     for (const StageCut& c : recipe.cuts)
         if (c.stage == stage) byHand = &c;
@@ -68,7 +69,7 @@ StageWork cutStage(int stage, const Recipe& recipe, const Skeleton& sk) {
                      " bones)";
         return work;
     }
-    work.scales = fixedButtonScales(stage);
+    work.scales = fp::fixedButtonScales(stage);
     if (!work.scales.empty()) {
         float miss = byHand ? orderForScales(work.pieces, work.scales)
                             : refineForScales(work.pieces, atomInfo(sk), work.scales, sk.length * 0.01f);
@@ -110,11 +111,11 @@ bool writePiece(const std::string& file, int index, const Piece& piece, const Sk
 bool writeScaleTable(const std::string& file, const std::vector<StageWork>& stages, std::string& error) {
     const char* keys[3] = {"easy", "normal", "hard"};
     nlohmann::json table = nlohmann::json::object();
-    for (int difficulty = 0; difficulty < 3; ++difficulty) {
+    for (int difficulty = 0; difficulty < fp::kDifficultyCount; ++difficulty) {
         nlohmann::json rows = nlohmann::json::array();
-        for (int dino = 0; dino < 6; ++dino) {
-            std::vector<int> row(static_cast<size_t>(kTableColumns[difficulty]), 0);
-            const StageWork& st = stages[static_cast<size_t>(dino + 6 * difficulty)];
+        for (int dino = 0; dino < kDinosaurCount; ++dino) {
+            std::vector<int> row(static_cast<size_t>(fp::buttonScaleColumns(difficulty)), 0);
+            const StageWork& st = stages[static_cast<size_t>(fp::stageIndex(dino, difficulty))];
             for (size_t k = 0; k < st.scales.size() && k < row.size(); ++k) row[k] = st.scales[k];
             rows.push_back(row);
         }
@@ -130,7 +131,8 @@ bool writeScaleTable(const std::string& file, const std::vector<StageWork>& stag
 }
 
 bool loadRecipes(const Context& ctx, std::vector<std::unique_ptr<DinosaurWork>>& work) {
-    for (const char* name : kDinosaurs) {
+    for (std::string_view dinosaurName : fp::kDinosaurNames[fp::kEnglish]) {
+        const std::string name(dinosaurName);
         auto w = std::make_unique<DinosaurWork>();
         std::string error;
         const std::string path = ctx.contentDir + "/assets/skeletons/" + name + ".json";
@@ -174,7 +176,7 @@ bool writePreviews(const Context& ctx, const std::vector<std::unique_ptr<Dinosau
     ok = writeDinosaurSheet(ctx.previewDir + "/dinosaurs.png", fleshed) && ok;
     std::vector<char> written(stages.size(), 0);
     parallelFor(stages.size(), ctx.threads, [&](size_t s) {
-        StagePreview p{static_cast<int>(s), &dinos[s % 6]->skeleton, &stages[s].pieces, &stages[s].scales};
+        StagePreview p{static_cast<int>(s), &dinos[s % kDinosaurCount]->skeleton, &stages[s].pieces, &stages[s].scales};
         char file[64];
         std::snprintf(file, sizeof file, "/pieces_%02d.png", static_cast<int>(s));
         written[s] = writeStageSheet(ctx.previewDir + file, p) ? 1 : 0;
@@ -198,7 +200,7 @@ bool generateModels(const Context& ctx) {
     });
 
     std::vector<StageWork> stages(kStageCount);
-    parallelFor(stages.size(), ctx.threads, [&](size_t s) { stages[s] = cutStage(static_cast<int>(s), dinos[s % 6]->recipe, dinos[s % 6]->skeleton);
+    parallelFor(stages.size(), ctx.threads, [&](size_t s) { stages[s] = cutStage(static_cast<int>(s), dinos[s % kDinosaurCount]->recipe, dinos[s % kDinosaurCount]->skeleton);
     });
     for (const StageWork& st : stages)
         if (!st.error.empty()) {
@@ -214,13 +216,13 @@ bool generateModels(const Context& ctx) {
             const std::string file = ctx.outDir + "/Sprites/Fossil_" + d.recipe.name + ".png";
             if (!writeFossilPicture(file, d.skeleton)) error = "cannot write " + file;
         } else if (job < kStageCount) {
-            const std::string folder = ctx.outDir + "/Fossils/Puzzle_" + std::to_string(job);
+            const int stage = static_cast<int>(job);
             std::error_code ec;
-            fs::create_directories(folder, ec);
+            fs::create_directories(ctx.outDir + "/" + fp::pieceFolder(stage), ec);
             const StageWork& st = stages[job];
             for (size_t k = 0; k < st.pieces.size() && error.empty(); ++k)
-                writePiece(folder + "/Piece_" + std::to_string(k) + ".glb", static_cast<int>(k), st.pieces[k],
-                           dinos[job % 6]->skeleton, error);
+                writePiece(ctx.outDir + "/" + fp::pieceAssetPath(stage, static_cast<int>(k)) + ".glb", static_cast<int>(k),
+                           st.pieces[k], dinos[job % kDinosaurCount]->skeleton, error);
         } else {
             const DinosaurWork& d = *dinos[job - kStageCount];
             GlbBuilder glb = dinosaurModel(d.dinosaur);

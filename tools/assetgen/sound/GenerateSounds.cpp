@@ -6,6 +6,7 @@
 #include "Generators.h"
 #include "art/Output.h"
 #include "art/Recipe.h"
+#include "data/StageCatalogue.h"
 #include "sound/Music.h"
 #include "sound/Synth.h"
 #include "sound/Wav.h"
@@ -24,7 +25,6 @@ const char* const kRequiredSounds[] = {
     "Sounds/UI/Match", "Sounds/UI/Complete", "Sounds/UI/Button", "Sounds/UI/Sharr", "Sounds/UI/Hint",
     "Sounds/UI/Ding", "Sounds/UI/Oop", "Sounds/UI/Appear", "Sounds/Music/Drums", "Sounds/Music/Park",
     "Sounds/Title/Explosion"};
-const char* const kDinosaurs[] = {"Triceratops", "Apatosaurus", "Maiasaura", "Stegosaurus", "Tyrannosaurus", "Edmontonia"};
 
 bool readOneShot(const Json& j, const RecipeReader& read, synth::Sound& out) {
     out = synth::Sound{};
@@ -119,7 +119,8 @@ bool collectDinosaurs(const std::string& file, std::vector<SoundJob>& jobs) {
         return false;
     const Json none = Json::object();
     const Json& all = recipe->contains("dinosaurs") && (*recipe)["dinosaurs"].is_object() ? (*recipe)["dinosaurs"] : none;
-    for (const char* name : kDinosaurs) {
+    for (std::string_view english : fp::kDinosaurNames[fp::kEnglish]) {
+        const std::string name(english);
         RecipeReader r = read.at(std::string("dinosaurs.") + name);
         if (!all.contains(name)) r.warn("", "missing; this dinosaur uses the plain sounds");
         const Json& j = all.contains(name) ? all[name] : none;
