@@ -76,9 +76,10 @@ TEST(HostileLaunch, UnlockAllRemovesTheCopiesOfKilledRunsAndLeavesNone) {
     for (const auto& e : fs::directory_iterator(tmp.path)) left += e.path() != running && e.path() != unrelated;
     EXPECT_EQ(left, 0);
 
-    // A SIGTERM'd run's copy goes at the next start too.
+    // A SIGTERM'd run's copy goes at the next start too (the run plays ten minutes in real time,
+    // so it is still running when it is killed, however fast the build).
     std::string cmd = "TMPDIR=" + tmp.path + " " + std::string(FP_GAME_BINARY) +
-                      " --headless --unlock-all --autoplay all --data-dir " + data.path +
+                      " --headless --unlock-all --seconds 600 --data-dir " + data.path +
                       " >/dev/null 2>&1 & pid=$!; sleep 3; kill -TERM $pid; wait $pid 2>/dev/null";
     ASSERT_NE(std::system(cmd.c_str()), -1);
     EXPECT_EQ(removeStaleUnlockedCopies(tmp.path), 1);
