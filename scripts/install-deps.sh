@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the tools need.
-# Idempotent and non-interactive: does nothing when everything is already installed.
+# Installs the Debian packages the game needs: `install-deps.sh play` what building and playing
+# it needs, `install-deps.sh` (or `check`) that and what the tests, the fuzzers and the model
+# checks need too. Idempotent and non-interactive: does nothing when everything is installed.
 set -euo pipefail
 
+what="${1:-check}"
+case "$what" in
+  play | check) ;;
+  *) echo "usage: $0 [play|check]" >&2; exit 2 ;;
+esac
+
+# Building and playing: the compiler, the libraries, the font the asset tool draws from.
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang-14 libclang-rt-14-dev libc++-13-dev libc++abi-13-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev nlohmann-json3-dev libstb-dev libtinygltf-dev
-  libsdl2-dev libopenal-dev libgles-dev libegl-dev
+  libsdl2-dev libopenal-dev libgles-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev libmeshoptimizer-dev fonts-nanum
-  xvfb libgl1-mesa-dri
 )
-
-# The glTF validator runs on Node.js; any npm on the PATH will do.
-if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
-  packages+=(nodejs npm)
+# Checking: the test and benchmark libraries, clang for the fuzzers and the libc++ 13 check, a
+# virtual display for the screenshot tests, Node.js for the glTF validator.
+if [ "$what" = check ]; then
+  packages+=(clang-14 libclang-rt-14-dev libc++-13-dev libc++abi-13-dev
+             libgtest-dev libgmock-dev libbenchmark-dev xvfb)
+  if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
+    packages+=(nodejs npm)
+  fi
 fi
 
 missing=()

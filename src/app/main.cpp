@@ -5,8 +5,11 @@
 
 #include "game/GameApp.h"
 #include "platform/core/Engine.h"
+#ifdef FP_WITH_DESKTOP
 #include "platform/desktop/DesktopApp.h"
+#endif
 
+#ifdef FP_WITH_DESKTOP
 namespace {
 
 // The game's window on the desktop: SDL2, OpenGL ES 3 and the OpenAL sound device.
@@ -41,11 +44,17 @@ private:
 };
 
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
     const auto processStart = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef FP_WITH_DESKTOP
     return fp::runGame(args, argc > 0 ? argv[0] : "fossil-puzzle", [processStart](fp::Engine& engine) {
         return std::make_unique<DesktopGameWindow>(engine, processStart);
     });
+#else
+    (void)processStart;  // a build without the desktop backend always runs headless
+    return fp::runGame(args, argc > 0 ? argv[0] : "fossil-puzzle");
+#endif
 }

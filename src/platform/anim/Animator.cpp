@@ -176,7 +176,9 @@ void Animator::collectEvents(const AnimatorState& s, float from, float to, bool 
 }
 
 void Animator::advanceTime(float seconds, std::vector<PendingEvent>& passed) {
-    const AnimatorState& s = *current();
+    const AnimatorState* state = current();
+    if (!state) return;
+    const AnimatorState& s = *state;
     const float length = passLength(s);
     float remaining = seconds * sanitizeRate(s.speed) * sanitizeRate(speed);
     bool include = m_freshPass;

@@ -311,6 +311,7 @@ void GlBatchCache::build(Entry& entry, const std::vector<BatchMember>& members) 
 void GlBatchCache::writeMember(Entry& entry, size_t index, const std::shared_ptr<Mesh>& drawn) {
     Member& m = entry.members[index];
     const auto source = m.source.lock();
+    if (!source || !drawn) return;  // never so: the caller holds both while it draws
     // A copy bigger than its source has no room (it cannot come from the level-of-detail cache).
     const std::shared_ptr<Mesh>& fits = drawn->positions.size() <= source->positions.size() ? drawn : source;
     m_scratchVertices.clear();
