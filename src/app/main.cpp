@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/FrameStats.h"
 #include "game/GameApp.h"
 #include "platform/core/Engine.h"
 #ifdef FP_WITH_DESKTOP
@@ -28,6 +29,8 @@ public:
         desktop.frames = options.frames;
         desktop.screenshot = options.screenshot;
         if (options.frames) desktop.fixedFrameSeconds = 1.0 / 60.0;  // repeatable frames and screenshots
+        if (auto* stats = m_engine.service<fp::FrameStats>())
+            desktop.frameTimed = [stats](double seconds) { stats->frameEnded(seconds); };
         return m_app.open(desktop);
     }
     bool runFrame() override { return m_app.runFrame(); }

@@ -9,6 +9,7 @@
 #include "data/PrintSave.h"
 #include "data/StoredSettings.h"
 #include "game/AutoplayLaunch.h"
+#include "game/FrameStats.h"
 #include "game/GameComponents.h"
 #include "game/RunLanguage.h"
 #include "platform/assets/AssetRegistry.h"
@@ -54,6 +55,22 @@ std::string chooseFolder(const std::string& option, const char* envVar, const st
     return installed.empty() ? std::string(buildDefault) : installed;
 }
 
+// One headless frame; its time goes to the frame statistics when they are kept.
+void stepTimed(Engine& engine) {
+    const auto start = std::chrono::steady_clock::now();
+    engine.step(kFrameTime);
+    if (auto* stats = engine.service<FrameStats>())
+        stats->frameEnded(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// `--stats`: printed however the run ends.
+struct StatsPrinter {
+    Engine& engine;
+    ~StatsPrinter() {
+        if (auto* stats = engine.service<FrameStats>()) std::cout << "frame times: " << stats->report();
+    }
+};
+
 void runFrames(Engine& engine, const LaunchOptions& options) {
     using Clock = std::chrono::steady_clock;
     const bool paced = !options.frames;  // a fixed frame count runs as fast as it can
@@ -63,7 +80,7 @@ void runFrames(Engine& engine, const LaunchOptions& options) {
     while (!engine.quitRequested()) {
         if (options.frames && framesLeft-- <= 0) break;
         if (!options.frames && secondsLeft <= 0) break;
-        engine.step(kFrameTime);
+        stepTimed(engine);
         secondsLeft -= kFrameTime;
         if (paced) {
             next += std::chrono::microseconds(16667);
@@ -139,6 +156,8 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
         effective.dataDir = unlocked->path();
     }
     auto engine = createGameEngine(effective, contentDir, assetsDir);
+    if (options.stats) engine->setService<FrameStats>(std::make_shared<FrameStats>(*engine));
+    StatsPrinter printStatsAtExit{*engine};
     std::unique_ptr<GameWindow> window;
     if (!options.headless && windowFactory) {
         window = windowFactory(*engine);
@@ -161,7 +180,7 @@ int runGame(const std::vector<std::string>& args, const std::string& executableP
     if (autoplay) {
         if (window) return runAutoplay(*engine, options.autoplay, std::cout, [&window] { return window->runFrame(); });
         return runAutoplay(*engine, options.autoplay, std::cout, [&engine] {
-            engine->step(kFrameTime);
+            stepTimed(*engine);
             return true;
         });
     }

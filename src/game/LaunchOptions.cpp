@@ -57,6 +57,8 @@ std::string launchUsage() {
            "  --autoplay STAGES     play stages by themselves and exit (0, 0-5, 1,3 or all),\n"
            "                        printing a line per stage; exit code 0 if all completed\n"
            "  --unlock-all          every stage open, on a copy of the progress that is never saved\n"
+           "  --stats               at exit, print the frame count, the median, p95, p99 and worst\n"
+           "                        frame time and what the worst frame was doing\n"
            "  --help                this text\n"
            "  --version             the game's version\n";
 }
@@ -132,6 +134,8 @@ ParseResult parseLaunchOptions(const std::vector<std::string>& args) {
             o.autoplay = *stages;
         } else if (a == "--unlock-all") {
             o.unlockAll = true;
+        } else if (a == "--stats") {
+            o.stats = true;
         } else {
             r.error = "unknown option " + a;
             return r;

@@ -22,6 +22,7 @@ struct LaunchOptions {
     std::string printSave;          // print the save file at this path and exit
     std::vector<int> autoplay;      // stages to play by themselves, in this order; empty: none
     bool unlockAll = false;         // every stage open, on a copy of the progress never saved
+    bool stats = false;             // at exit: frame count, median, p95, p99, worst frame and its cause
     bool help = false;
     bool version = false;
 };

@@ -107,6 +107,8 @@ void PuzzleManager::Create_PuzzleObject() {
         piece.Obj->setActive(false);
     }
     set_Bones(m_ButtonOrder);
+    // The finished dinosaur is read now, while the screen is dark, not in the frame it appears.
+    if (assets) assets->get<Prefab>(str_Names[0][static_cast<size_t>(m_Index % kDinosaurCount)]);
     set_MessageText("0% Completed.", "0% 완성");
     tr_Object->setLocalEulerAngles({0, 90, 0});
 }

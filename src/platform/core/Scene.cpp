@@ -139,6 +139,7 @@ void Scene::destroy(Node* node) {
         return true;
     });
     m_pendingDestroy.push_back(node);
+    ++m_destroyRequests;
 }
 
 void Scene::destroy(Component* component) {
@@ -147,6 +148,7 @@ void Scene::destroy(Component* component) {
     if (n->isComponentRemoved(component)) return;
     n->m_removedComponents.push_back(component);
     m_pendingComponentRemoval.emplace_back(n, component);
+    ++m_destroyRequests;
 }
 
 void Scene::goLive() {

@@ -1,5 +1,6 @@
 #pragma once
 // A scene: the root nodes of one screen of the game and the lifecycle of their components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ public:
     // Destroyed at the end of the frame: detached and gone before the next one.
     void destroy(Node* node);
     void destroy(Component* component);
+    // Counts the calls above that destroyed something: unchanged, every node and component
+    // seen before is still there.
+    uint64_t destroyRequests() const { return m_destroyRequests; }
 
     // Engine hooks.
     bool isLive() const { return m_live; }
@@ -92,6 +96,7 @@ private:
     std::vector<std::pair<Node*, Component*>> m_pendingComponentRemoval;
     bool m_live = false;
     bool m_tearingDown = false;
+    uint64_t m_destroyRequests = 0;
 };
 
 }  // namespace fp

@@ -20,7 +20,7 @@ constexpr int kMaxWindowSize = 16384;
 
 int clampSize(int v, int fallback) { return v >= kMinWindowSize && v <= kMaxWindowSize ? v : fallback; }
 
-void setContextAttributes(bool gles) {
+void setContextAttributes(bool gles, bool depthAndStencil) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -30,10 +30,10 @@ void setContextAttributes(bool gles) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    // Frames are drawn offscreen with their own depth, stencil and multisampling, so the
-    // window's surface needs none of them.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Without multisampling the frame is drawn straight into the window, which then needs
+    // depth and stencil; multisampled frames are drawn offscreen and copied in.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthAndStencil ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, depthAndStencil ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 }
 
@@ -83,7 +83,12 @@ bool DesktopApp::open(const DesktopOptions& options) {
         log.write("window: cannot open a display: " + error);
         return false;
     }
-    bool ok = (!m_options.forceCoreProfile && createWindowAndContext(true)) || createWindowAndContext(false);
+    bool ok = false;
+    for (bool depthAndStencil : {true, false}) {  // without them, frames are drawn offscreen
+        ok = (!m_options.forceCoreProfile && createWindowAndContext(true, depthAndStencil)) ||
+             createWindowAndContext(false, depthAndStencil);
+        if (ok) break;
+    }
     if (!ok) {
         close();
         return false;
@@ -115,9 +120,9 @@ bool DesktopApp::open(const DesktopOptions& options) {
     return true;
 }
 
-bool DesktopApp::createWindowAndContext(bool gles) {
+bool DesktopApp::createWindowAndContext(bool gles, bool depthAndStencil) {
     destroyWindow();
-    setContextAttributes(gles);
+    setContextAttributes(gles, depthAndStencil);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (m_options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const char* kind = gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
@@ -226,13 +231,18 @@ void DesktopApp::draw() {
 
 bool DesktopApp::runFrame() {
     if (!m_window) return false;
+    auto frameStart = std::chrono::steady_clock::now();
     pollEvents();
-    if (m_hidden) waitWhileHidden();
+    if (m_hidden) {
+        waitWhileHidden();
+        frameStart = std::chrono::steady_clock::now();
+    }
     if (m_quit || m_engine.quitRequested()) return false;
     m_engine.step(static_cast<float>(m_options.fixedFrameSeconds.value_or(m_nextFrameSeconds)));
     m_renderer->present(0, m_geometry.drawableWidth, m_geometry.drawableHeight);
     SDL_GL_SwapWindow(m_window);
     auto now = std::chrono::steady_clock::now();
+    if (m_options.frameTimed) m_options.frameTimed(std::chrono::duration<double>(now - frameStart).count());
     if (m_framesRun++ == 0) m_firstFrameSeconds = std::chrono::duration<double>(now - m_startTime).count();
     FramePacer::FrameEnd end = m_pacer.frameEnded(now);
     m_nextFrameSeconds = end.seconds;
@@ -250,7 +260,11 @@ int DesktopApp::run() {
 }
 
 bool DesktopApp::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-    return m_renderer && m_renderer->readFrame(rgba, width, height);
+    if (!m_renderer) return false;
+    // What was drawn into the window is gone with the swap: the same scene is drawn again
+    // (not shown) and read.
+    if (m_renderer->drewIntoWindow()) draw();
+    return m_renderer->readFrame(rgba, width, height);
 }
 
 bool DesktopApp::saveScreenshot(const std::string& path) {

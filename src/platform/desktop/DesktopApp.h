@@ -8,6 +8,7 @@
 //   if (!app.open(options)) ...;   // the log says why
 //   return app.run();              // until the window closes, the game quits or the frames run out
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ struct DesktopOptions {
     // Step the game by this much each frame instead of the wall time (repeatable screenshots).
     std::optional<double> fixedFrameSeconds;
     std::string screenshot;         // when it stops: a PNG of the last frame
+    // Told the work time of every frame (events, game step, drawing, the swap; not the wait
+    // for the next frame), in seconds.
+    std::function<void(double)> frameTimed;
 };
 
 class DesktopApp {
@@ -64,7 +68,11 @@ public:
     void close();
 
     bool saveScreenshot(const std::string& path);
+    // The last frame as RGBA, top row first (drawn again first when it went straight into the
+    // window, whose buffers the swap took).
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Draws the current scene again, as it stands, without showing it (to read it back).
+    void redraw() { draw(); }
 
     void setFullscreen(bool on);
     bool fullscreen() const { return m_fullscreen; }
@@ -87,7 +95,7 @@ public:
     long framesRun() const { return m_framesRun; }
 
 private:
-    bool createWindowAndContext(bool gles);
+    bool createWindowAndContext(bool gles, bool depthAndStencil);
     void destroyWindow();
     void hookIntoEngine();
     void updateGeometry();

@@ -114,17 +114,21 @@ void GlFrameTarget::copyToWindow(GLuint windowFramebuffer, int windowWidth, int 
 }
 
 bool GlFrameTarget::readPixels(std::vector<uint8_t>& rgba) const {
-    if (!m_framebuffer) return false;
-    const auto rowBytes = static_cast<size_t>(m_width) * 4;
-    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(m_height));
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    return m_framebuffer && readFramebuffer(m_framebuffer, m_width, m_height, rgba);
+}
+
+bool GlFrameTarget::readFramebuffer(GLuint framebuffer, int width, int height, std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0) return false;
+    const auto rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     rgba.resize(bottomUp.size());
-    for (int y = 0; y < m_height; ++y)
+    for (int y = 0; y < height; ++y)
         std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * rowBytes), rowBytes,
-                    rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(m_height - 1 - y) * rowBytes));
+                    rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(height - 1 - y) * rowBytes));
     return takeGlErrors().empty();
 }
 

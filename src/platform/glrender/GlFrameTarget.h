@@ -1,8 +1,8 @@
 #pragma once
-// Where a frame is drawn: an offscreen colour + depth/stencil target, multisampled where the
-// GPU can, resolved into a plain colour buffer that is copied to the window and read back for
-// screenshots. Drawing offscreen keeps the window's own surface simple (no multisampled
-// visual to negotiate), and the frame reads back the same on every system.
+// An offscreen frame: colour + depth/stencil, multisampled where the GPU can, resolved into a
+// plain colour buffer that is copied to the window and read back for screenshots. The renderer
+// draws here only when something needs it (multisampling, a window without depth or stencil,
+// or when asked): otherwise it draws straight into the window and saves the copy.
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +29,13 @@ public:
     void copyToWindow(GLuint windowFramebuffer, int windowWidth, int windowHeight) const;
     // The resolved frame as RGBA, top row first.
     bool readPixels(std::vector<uint8_t>& rgba) const;
+    // What `framebuffer` holds (0: the window's back buffer), as RGBA, top row first.
+    static bool readFramebuffer(GLuint framebuffer, int width, int height, std::vector<uint8_t>& rgba);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     int samples() const { return m_samples; }
+    GLuint framebuffer() const { return m_framebuffer; }  // the plain (resolved) one
 
 private:
     bool create(int width, int height, int samples);

@@ -16,6 +16,7 @@
 #include "platform/glrender/GlProgram.h"
 #include "platform/glrender/GlResourceCache.h"
 #include "platform/glrender/GlShaderSources.h"
+#include "platform/glrender/GlStillBackdrop.h"
 #include "platform/glrender/GlUiPass.h"
 #include "platform/glrender/MeshLod.h"
 #include "platform/render/Camera.h"
@@ -72,6 +73,7 @@ struct ParticleVertex {
 };
 
 struct MeshItem {
+    const Renderer* owner = nullptr;
     std::shared_ptr<Mesh> source;  // the renderer's mesh (drawn as it is or as a coarser copy)
     const GpuMesh* gpu = nullptr;
     const SkinnedMeshRenderer* skinned = nullptr;
@@ -84,6 +86,7 @@ struct MeshItem {
     int detail = -1;  // level of detail its size on screen allows (see MeshLodCache::levelFor)
     int layer = 0;
     int clip = -1;  // the mask rectangle it is clipped to (into the frame's clips), or none
+    bool faint = false;  // translucent and faint: lit per vertex
 };
 
 // A scissor box in frame pixels.
@@ -106,7 +109,7 @@ struct CameraState {
 auto lookKey(const MeshItem& item) {
     const Material& m = *item.material;
     return std::make_tuple(static_cast<int>(m.blend), item.clip, static_cast<int>(m.shading), m.texture.get(),
-                           m.doubleSided, m.rim, item.skinned != nullptr);
+                           m.doubleSided, m.rim, item.skinned != nullptr, item.faint);
 }
 
 void appendRows(const Mat4& m, std::vector<float>& out) {
@@ -146,8 +149,8 @@ void setCulling(bool doubleSided) {
 }  // namespace
 
 struct GlRenderer::Impl {
-    Impl(Log& l, const Lighting& light, RenderStats& s)
-        : log(l), lighting(light), stats(s), target(l), meshes(l), textures(l) {}
+    Impl(Log& l, const Lighting& light, const RenderOptions& o, RenderStats& s)
+        : log(l), lighting(light), options(o), stats(s), target(l), meshes(l), textures(l) {}
     ~Impl() {
         if (particleVao) glDeleteVertexArrays(1, &particleVao);
         if (particleVertices) glDeleteBuffers(1, &particleVertices);
@@ -156,10 +159,20 @@ struct GlRenderer::Impl {
 
     Log& log;
     const Lighting& lighting;
+    const RenderOptions& options;
     RenderStats& stats;
     GlslDialect dialect = GlslDialect::Es300;
     int requestedSamples = 4;
     GlFrameTarget target;
+    bool windowHasDepthStencil = false;
+    bool direct = false;  // this frame is drawn straight into the window
+    bool frameTakesCopies = false;  // single-sampled: buffers can be copied into it
+    GLuint frameBuffer = 0;  // where this frame is drawn
+    int frameWidth = 1, frameHeight = 1;
+    StillnessTracker still;
+    GlStillBuffers stillBuffers;
+    bool stillUnavailable = false;  // the copy cannot be made here (and was reported)
+    Mat4 stillCamera{0.0f};
     GlMeshCache meshes;
     GlTextureCache textures;
     GlBatchCache batches;
@@ -179,7 +192,7 @@ struct GlRenderer::Impl {
     std::vector<std::pair<const Node*, int>> clipOfMask;
     int appliedClip = -2;
     std::vector<const ParticleEmitter*> emitters;
-    std::vector<const MeshItem*> opaque, transparent, outlined;
+    std::vector<const MeshItem*> opaque, transparent, outlined, stillOpaque;
     std::vector<float> slotData, jointData;
     std::vector<Mat4> jointMatrices;
     std::vector<ParticleVertex> particleData;
@@ -194,16 +207,19 @@ struct GlRenderer::Impl {
     int clipFor(const Node& node);
     bool insideClip(const MeshItem& item) const;
     void applyClip(int clip);
-    void drawCamera(const Camera& camera, Scene& scene);
+    bool bindFrame(int width, int height);
+    void drawCamera(const Camera& camera, Scene& scene, bool first);
+    bool startFromStillBackdrop(const Camera& camera);
+    void separateStill(const Camera& camera);
     void sortIntoPasses(const Camera& camera);
     bool inView(const MeshItem& item) const;
     float pixelsAcross(const MeshItem& item) const;
     void clearFor(const Camera& camera);
     void setCamera(const Camera& camera);
     void useProgram(MeshProgram& p);
-    void setMaterialUniforms(MeshProgram& p, const Material& m);
+    void setMaterialUniforms(MeshProgram& p, const Material& m, bool faint);
 
-    void drawOpaque();
+    void drawOpaque(std::vector<const MeshItem*>& items);
     void drawTransparent();
     void drawRun(const std::vector<const MeshItem*>& run, bool keepOrder);
     void drawSingle(const MeshItem& item, MeshProgram* forced = nullptr);
@@ -218,12 +234,26 @@ struct GlRenderer::Impl {
 GlRenderer::GlRenderer(Log& log) : m_log(log) {}
 GlRenderer::~GlRenderer() = default;
 
-int GlRenderer::samples() const { return m_impl ? m_impl->target.samples() : 0; }
+int GlRenderer::samples() const { return m_impl && !m_impl->direct ? m_impl->target.samples() : 0; }
+
+bool GlRenderer::drewIntoWindow() const { return m_impl && m_impl->direct; }
+
+namespace {
+bool windowHasDepthAndStencil() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint depth = 0, stencil = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    takeGlErrors();
+    return depth >= 16 && stencil >= 8;
+}
+}  // namespace
 
 bool GlRenderer::init(GlslDialect dialect, int samples) {
-    m_impl = std::make_unique<Impl>(m_log, m_lighting, m_stats);
+    m_impl = std::make_unique<Impl>(m_log, m_lighting, m_options, m_stats);
     m_impl->dialect = dialect;
     m_impl->requestedSamples = samples;
+    m_impl->windowHasDepthStencil = windowHasDepthAndStencil();
     m_impl->textures.createDefaults();
     m_ready = m_impl->buildPrograms();
     if (!m_ready) m_impl.reset();
@@ -269,24 +299,29 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     r.meshes.beginFrame();
     r.textures.beginFrame();
     r.batches.beginFrame();
-    if (!r.target.prepare(width, height, r.requestedSamples)) return;
-    r.target.bindForDrawing();
+    if (!r.bindFrame(width, height)) return;
     glDisable(GL_SCISSOR_TEST);
     glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFF);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    std::vector<Camera*> cameras;
+    if (scene)
+        for (Camera* camera : Camera::allByDepth(*scene))
+            if (camera->isActiveAndEnabled()) cameras.push_back(camera);
+    // The first camera's own clear covers the whole frame when it clears to a colour.
+    if (cameras.empty() || cameras.front()->clearFlags != Camera::ClearFlags::SolidColor) {
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     if (scene) {
         r.collect(*scene);
-        std::vector<Camera*> cameras = Camera::allByDepth(*scene);
-        for (Camera* camera : cameras) {
-            if (!camera->isActiveAndEnabled()) continue;
-            r.drawCamera(*camera, *scene);
+        for (size_t i = 0; i < cameras.size(); ++i) {
+            r.drawCamera(*cameras[i], *scene, i == 0);
             ++m_stats.cameras;
         }
     }
-    r.target.resolve();
+    if (!r.direct) r.target.resolve();
     glBindVertexArray(0);
     r.current = nullptr;
     if (r.frame % kCollectEveryFrames == 0) {
@@ -305,13 +340,38 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         if (std::string errors = takeGlErrors(); !errors.empty()) r.reportOnce(this, "GL errors in a frame: " + errors);
 }
 
+// The window itself when nothing needs an off-screen frame, else the off-screen frame.
+bool GlRenderer::Impl::bindFrame(int width, int height) {
+    frameWidth = std::max(width, 1);
+    frameHeight = std::max(height, 1);
+    direct = options.drawIntoWindow && requestedSamples <= 1 && windowHasDepthStencil;
+    if (direct) {
+        frameBuffer = 0;
+        frameTakesCopies = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, frameWidth, frameHeight);
+        return true;
+    }
+    if (!target.prepare(frameWidth, frameHeight, requestedSamples)) return false;
+    target.bindForDrawing();
+    frameTakesCopies = target.samples() == 0;
+    frameBuffer = frameTakesCopies ? target.framebuffer() : 0;
+    return true;
+}
+
 void GlRenderer::present(GLuint windowFramebuffer, int windowWidth, int windowHeight) {
-    if (!m_impl || m_impl->target.width() == 0) return;
+    if (!m_impl || m_impl->direct || m_impl->target.width() == 0) return;
     m_impl->target.copyToWindow(windowFramebuffer, windowWidth, windowHeight);
 }
 
 bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
-    if (!m_impl || m_impl->target.width() == 0) return false;
+    if (!m_impl || m_impl->frame == 0) return false;
+    if (m_impl->direct) {
+        width = m_impl->frameWidth;
+        height = m_impl->frameHeight;
+        return GlFrameTarget::readFramebuffer(0, width, height, rgba);
+    }
+    if (m_impl->target.width() == 0) return false;
     width = m_impl->target.width();
     height = m_impl->target.height();
     return m_impl->target.readPixels(rgba);
@@ -335,10 +395,13 @@ void GlRenderer::Impl::collectNode(Node& root) {
             MeshItem item;
             item.gpu = meshes.get(renderer->mesh, frame);
             if (!item.gpu) continue;
+            item.owner = renderer;
             item.source = renderer->mesh;
             item.skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer);
             if (item.skinned && item.gpu->maxJoint < 0) item.skinned = nullptr;
             item.material = &renderer->drawMaterial();
+            item.faint = options.lightFaintSurfacesPerVertex && item.material->blend == BlendMode::Transparent &&
+                         item.material->shading == Shading::Lit && item.material->color.a < RenderOptions::kFaintAlpha;
             item.outline = OutlineHighlight::affecting(node);
             item.world = node.localToWorld();
             item.bounds = renderer->mesh->bounds.transformed(item.world);
@@ -368,7 +431,7 @@ int GlRenderer::Impl::clipFor(const Node& node) {
     Rect r = maskNode->getComponent<RectTransform>()->screenRect();
     ClipBox box;
     if (std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height)) {
-        const float w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
+        const float w = static_cast<float>(frameWidth), h = static_cast<float>(frameHeight);
         const float x0 = std::clamp(std::floor(r.x), 0.0f, w), y0 = std::clamp(std::floor(r.y), 0.0f, h);
         const float x1 = std::clamp(std::ceil(r.xMax()), 0.0f, w), y1 = std::clamp(std::ceil(r.yMax()), 0.0f, h);
         box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
@@ -430,23 +493,28 @@ void GlRenderer::Impl::setCamera(const Camera& camera) {
     cam.forward = q * Vec3(0, 0, 1);
     cam.right = q * Vec3(1, 0, 0);
     cam.up = q * Vec3(0, 1, 0);
-    cam.width = target.width();
-    cam.height = target.height();
+    cam.width = frameWidth;
+    cam.height = frameHeight;
     cam.serial = ++cameraSerial;
     current = nullptr;
     appliedClip = -2;
 }
 
-void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene) {
-    clearFor(camera);
+void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first) {
     setCamera(camera);
     sortIntoPasses(camera);
+    stillOpaque.clear();
+    if (first) separateStill(camera);
+    if (stillOpaque.empty() || !startFromStillBackdrop(camera)) {
+        opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
+        clearFor(camera);
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    drawOpaque();
+    drawOpaque(opaque);
     if (ui && camera.drawsLayer(kUiLayer)) {
         current = nullptr;
-        UiPassStats drawn = ui->draw(scene, camera, cam.viewProjection, target.width(), target.height(), frame);
+        UiPassStats drawn = ui->draw(scene, camera, cam.viewProjection, frameWidth, frameHeight, frame);
         stats.drawCalls += drawn.drawCalls;
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
@@ -460,6 +528,81 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene) {
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);
+}
+
+// Moves the opaque meshes that stand still out of `opaque` into `stillOpaque`. Only a camera
+// that clears to a colour starts from a backdrop, and only into a frame the copy can reach.
+// Stillness is followed even while the backdrop is turned off, so turning it on takes effect
+// at once.
+void GlRenderer::Impl::separateStill(const Camera& camera) {
+    const bool usable =
+        !stillUnavailable && frameTakesCopies && camera.clearFlags == Camera::ClearFlags::SolidColor;
+    if (!usable) return;
+    if (cam.viewProjection != stillCamera) {
+        stillCamera = cam.viewProjection;
+        still.restartSettling();
+    }
+    std::vector<const MeshItem*> moving;
+    for (const MeshItem* item : opaque) {
+        bool candidate = !item->skinned && item->clip < 0 && !item->outline;
+        if (candidate) {
+            const Material& m = *item->material;
+            StillLook look;
+            look.world = item->world;
+            look.mesh = item->source.get();
+            look.meshVersion = item->source->version;
+            look.detail = item->detail;
+            look.texture = m.texture.get();
+            look.textureVersion = m.texture ? m.texture->version : 0;
+            look.color = Vec4(m.color.r, m.color.g, m.color.b, m.color.a);
+            look.shading = static_cast<int>(m.shading);
+            look.rim = m.rim;
+            look.doubleSided = m.doubleSided;
+            candidate = still.isStill(item->owner, look, frame);
+        }
+        (candidate ? stillOpaque : moving).push_back(item);
+    }
+    still.endFrame(frame);
+    if (!options.keepStillBackdrop) {
+        stillOpaque.clear();
+        return;
+    }
+    opaque.swap(moving);
+}
+
+// The frame starts as the still backdrop's copy: drawn again first when anything in it
+// changed. False when the copy cannot be made here (the frame is then drawn as a whole).
+bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
+    const Color& bg = camera.backgroundColor;
+    const Vec4 clearColor(bg.r, bg.g, bg.b, bg.a);
+    bool redrawn = false;
+    if (!stillBuffers.shows(still.serial(), cam.viewProjection, clearColor, frameWidth, frameHeight)) {
+        if (!stillBuffers.prepare(frameWidth, frameHeight)) {
+            stillUnavailable = true;
+            reportOnce(this, "no buffers for the still backdrop: every frame is drawn whole");
+            return false;
+        }
+        stillBuffers.bindForDrawing();
+        clearFor(camera);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        drawOpaque(stillOpaque);
+        stillBuffers.drew(still.serial(), cam.viewProjection, clearColor);
+        redrawn = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        glViewport(0, 0, frameWidth, frameHeight);
+    }
+    if (!stillBuffers.copyTo(frameBuffer, redrawn)) {
+        stillUnavailable = true;
+        stillBuffers.release();
+        reportOnce(this, "the still backdrop cannot be copied into this frame: every frame is drawn whole");
+        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+        return false;
+    }
+    glViewport(0, 0, frameWidth, frameHeight);
+    stats.stillMeshes += static_cast<int>(stillOpaque.size());
+    stats.stillRedrawn = stats.stillRedrawn || redrawn;
+    return true;
 }
 
 // Culling goes by the ball around each mesh, so that turning pieces do not flicker in and out
@@ -517,8 +660,8 @@ void GlRenderer::Impl::useProgram(MeshProgram& p) {
     glUniform1i(p.texture, 0);
 }
 
-void GlRenderer::Impl::setMaterialUniforms(MeshProgram& p, const Material& m) {
-    glUniform1i(p.lit, m.shading == Shading::Lit ? 1 : 0);
+void GlRenderer::Impl::setMaterialUniforms(MeshProgram& p, const Material& m, bool faint) {
+    glUniform1i(p.lit, m.shading != Shading::Lit ? 0 : faint ? 2 : 1);
     glUniform1f(p.rim, m.rim);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures.get(m.texture, frame));
@@ -532,14 +675,14 @@ void GlRenderer::Impl::drawElements(GLsizei count, long triangles) {
     stats.triangles += triangles;
 }
 
-void GlRenderer::Impl::drawOpaque() {
-    std::stable_sort(opaque.begin(), opaque.end(),
+void GlRenderer::Impl::drawOpaque(std::vector<const MeshItem*>& list) {
+    std::stable_sort(list.begin(), list.end(),
                      [](const MeshItem* a, const MeshItem* b) { return lookKey(*a) < lookKey(*b); });
     glDepthMask(GL_TRUE);
     std::vector<const MeshItem*> run;
-    for (size_t i = 0; i < opaque.size(); ++i) {
-        run.push_back(opaque[i]);
-        if (i + 1 == opaque.size() || lookKey(*opaque[i + 1]) != lookKey(*opaque[i])) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        run.push_back(list[i]);
+        if (i + 1 == list.size() || lookKey(*list[i + 1]) != lookKey(*list[i])) {
             drawRun(run, false);
             run.clear();
         }
@@ -611,7 +754,7 @@ void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
         p = p == &skinned ? &plain : &outline;
         useProgram(*p);
     }
-    if (!forced) setMaterialUniforms(*p, *item.material);
+    if (!forced) setMaterialUniforms(*p, *item.material, item.faint);
     applyClip(item.clip);
     slotData.clear();
     appendRows(item.world, slotData);
@@ -652,7 +795,7 @@ void GlRenderer::Impl::drawMerged(const std::vector<const MeshItem*>& chunk, boo
     const MergedGeometry* merged = batches.get(members, drawOrder, frame);
     if (!merged) return;
     useProgram(plain);
-    setMaterialUniforms(plain, *chunk.front()->material);
+    setMaterialUniforms(plain, *chunk.front()->material, chunk.front()->faint);
     applyClip(chunk.front()->clip);
     glUniform4fv(plain.slots, static_cast<GLsizei>(slotData.size() / 4), slotData.data());
     glBindVertexArray(merged->vao);

@@ -13,6 +13,8 @@
 //   - meshes outside a camera's view or their mask are not sent at all;
 //   - meshes that cover few pixels are drawn from coarser copies (MeshLod.h), each switching
 //     within its merged buffer without rebuilding it.
+// and since llvmpipe's threads spend most of a frame shading pixels, each pixel is worked on as
+// few times as the picture allows (RenderOptions).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,6 +38,8 @@ struct RenderStats {
     long triangles = 0;
     int cameras = 0;
     int uploads = 0;      // GPU copies made this frame (meshes, textures, merged batches)
+    int stillMeshes = 0;  // meshes copied in from the still backdrop instead of drawn
+    bool stillRedrawn = false;  // the still backdrop was drawn again this frame
 };
 
 // One sun, a sky/ground ambient and the rim light strength of each material.
@@ -44,6 +48,21 @@ struct Lighting {
     Color sunColor{0.62f, 0.60f, 0.55f, 1};
     Color skyColor{0.52f, 0.55f, 0.60f, 1};
     Color groundColor{0.30f, 0.28f, 0.26f, 1};
+};
+
+// Ways of saving pixel work; each leaves the picture as it is (within a shade of rounding).
+// All on unless turned off (to compare, or to measure what each saves).
+struct RenderOptions {
+    // Draw straight into the window when nothing needs an off-screen frame (no multisampling,
+    // the window has depth and stencil): no copy of the frame each frame.
+    bool drawIntoWindow = true;
+    // The still part of the first camera's opaque scene is drawn once and copied in after
+    // (GlStillBackdrop.h).
+    bool keepStillBackdrop = true;
+    // Translucent surfaces fainter than kFaintAlpha are lit per vertex, not per pixel: at that
+    // opacity the difference does not reach the screen.
+    bool lightFaintSurfacesPerVertex = true;
+    static constexpr float kFaintAlpha = 0.25f;
 };
 
 class GlRenderer {
@@ -55,12 +74,19 @@ public:
 
     // Needs the context current. Builds the shaders; false (and log lines) when it cannot.
     bool init(GlslDialect dialect, int samples = 4);
-    // Draws the scene into the frame target (width x height pixels); a null scene clears it.
+    // Draws the scene (width x height pixels) into the window's framebuffer, or into the
+    // off-screen frame when one is needed; a null scene clears it.
     void render(Scene* scene, int width, int height);
-    // Copies the last frame to a window framebuffer (0: the default one).
+    // Copies an off-screen frame to a window framebuffer (0: the default one); nothing to do
+    // when the frame was drawn into the window.
     void present(GLuint windowFramebuffer, int windowWidth, int windowHeight);
-    // The last frame as RGBA, top row first.
+    // The last frame as RGBA, top row first. A frame drawn into the window reads back only
+    // until the window's buffers are swapped.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // Whether the last frame was drawn straight into the window.
+    bool drewIntoWindow() const;
+
+    RenderOptions& options() { return m_options; }
 
     const RenderStats& stats() const { return m_stats; }
     Lighting& lighting() { return m_lighting; }
@@ -72,6 +98,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     Log& m_log;
     Lighting m_lighting;
+    RenderOptions m_options;
     RenderStats m_stats;
     bool m_ready = false;
 };

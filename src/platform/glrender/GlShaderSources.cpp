@@ -18,6 +18,25 @@ uniform mat4 uViewProjection;
 #ifdef OUTLINE
 uniform vec2 uViewportSize;
 uniform float uOutlineWidth;
+#else
+// 2: lit here, per vertex, for both faces (faint translucent surfaces); see kMeshFragment.
+uniform int uLit;
+uniform float uRim;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uCameraPosition;
+out vec4 vFrontLight;
+out vec4 vBackLight;
+
+// The light falling on a surface facing `n`: colour in rgb, the rim added on top in a.
+vec4 lightFacing(vec3 n, vec3 toCamera) {
+    float sun = max(dot(n, uSunDirection), 0.0);
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    float facing = max(dot(n, toCamera), 0.0);
+    return vec4(ambient + uSunColor * sun, uRim * pow(1.0 - facing, 3.0));
+}
 #endif
 out vec3 vNormal;
 out vec3 vWorldPosition;
@@ -65,6 +84,18 @@ void main() {
     vUv = aUv;
     vColor = aColor * uSlots[s + 3];
     gl_Position = uViewProjection * vec4(world, 1.0);
+#ifndef OUTLINE
+    if (uLit == 2) {
+        vec3 toCamera = normalize(uCameraPosition - world);
+        float len = length(worldNormal);
+        vec3 n = len > 1e-6 ? worldNormal / len : toCamera;
+        vFrontLight = lightFacing(n, toCamera);
+        vBackLight = lightFacing(-n, toCamera);
+    } else {
+        vFrontLight = vec4(1.0);
+        vBackLight = vec4(1.0);
+    }
+#endif
 #ifdef OUTLINE
     vec2 screenNormal = (uViewProjection * vec4(worldNormal, 0.0)).xy * uViewportSize;
     float len = length(screenNormal);
@@ -74,11 +105,15 @@ void main() {
 }
 )";
 
+// uLit: 0 unlit, 1 lit per pixel, 2 lit per vertex (the light arrives in vFrontLight and
+// vBackLight).
 const char* const kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorldPosition;
 in vec2 vUv;
 in vec4 vColor;
+in vec4 vFrontLight;
+in vec4 vBackLight;
 uniform sampler2D uTexture;
 uniform int uLit;
 uniform float uRim;
@@ -93,6 +128,11 @@ void main() {
     vec4 base = texture(uTexture, vUv) * vColor;
     if (uLit == 0) {
         fragColor = base;
+        return;
+    }
+    if (uLit == 2) {
+        vec4 light = gl_FrontFacing ? vFrontLight : vBackLight;
+        fragColor = vec4(base.rgb * light.rgb + vec3(light.a), base.a);
         return;
     }
     vec3 n = vNormal;

@@ -49,10 +49,15 @@ private:
     size_t m_registryIndex = 0;
 };
 
-// Hits the triangles of a mesh from either side.
+// Hits the triangles of a mesh from either side. Its triangle tree is built when it is first
+// shown (a stage builds its pieces while the screen is dark, not at the child's first touch)
+// and shared by every collider of the same mesh: the place and the loose piece of a fossil,
+// every copy of a model. Its box is the mesh's own, worked out from its corners without a tree.
 class MeshCollider : public ComponentOf<MeshCollider, Collider> {
 public:
     std::shared_ptr<Mesh> mesh;
+
+    void onEnable() override;
 
     // Triangles the collider can hit (bad or flat ones are left out); 0 without a mesh.
     size_t hittableTriangles();
@@ -64,6 +69,7 @@ protected:
 private:
     // The triangle tree of `mesh`, rebuilt when the mesh is swapped or its version changes.
     const TriangleBvh* currentTree();
+    bool cornerBounds(Bounds& out);
 
     std::shared_ptr<const TriangleBvh> m_tree;
     Bounds m_treeBounds;  // a copy kept here: the first test of every ray reads it
@@ -72,6 +78,12 @@ private:
     uint64_t m_treeVersion = 0;
     size_t m_treePositions = 0;
     size_t m_treeIndices = 0;
+    // The box around the corners, for the version of the mesh it was worked out for.
+    Bounds m_corners;
+    std::weak_ptr<Mesh> m_cornersMesh;
+    uint64_t m_cornersVersion = 0;
+    size_t m_cornersCount = 0;
+    bool m_hasCorners = false;
 };
 
 // A box given by its centre and size in its node's space. A ray that starts inside the box

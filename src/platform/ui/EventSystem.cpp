@@ -141,8 +141,12 @@ void EventSystem::forgetDeadElements() {
         // Everything pressed belonged to the scene that is gone.
         m_pointers.clear();
         m_scene = scene;
+        m_checkedDestroys = scene ? scene->destroyRequests() : 0;
     }
     if (m_pointers.empty() || !scene) return;
+    // Nothing destroyed since the last look: whatever is pressed is still there.
+    if (scene->destroyRequests() == m_checkedDestroys) return;
+    m_checkedDestroys = scene->destroyRequests();
     LiveSet live;
     for (auto& [id, d] : m_pointers) {
         live.want(d.pointerPress);

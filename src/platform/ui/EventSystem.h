@@ -6,6 +6,7 @@
 //                  UI before the renderer so that its hook runs first);
 //   AfterFrame     forget pressed elements that the frame destroyed.
 // The mouse is pointer -1 while its button is down; every touch is a pointer of its own.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -60,6 +61,7 @@ private:
     Engine& m_engine;
     std::map<int, PointerEventData> m_pointers;
     const Scene* m_scene = nullptr;
+    uint64_t m_checkedDestroys = 0;  // the scene's destroy requests when pressed elements were last checked
     bool m_mouseWasHeld = false;
 };
 

@@ -1,0 +1,101 @@
+#include "platform/glrender/GlStillBackdrop.h"
+
+#include <algorithm>
+
+namespace fp {
+
+bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame) {
+    auto [it, added] = m_tracks.try_emplace(who);
+    Track& t = it->second;
+    if (!added && !(t.look == look)) {
+        t.moved = true;
+        if (t.member) leave(t);
+    }
+    // Out of sight for a while (hidden, or off screen): it settles again when it comes back.
+    if (!added && t.lastSeen + 1 != frame) t.stillFrames = 0;
+    t.look = look;
+    t.lastSeen = frame;
+    if (t.moved) return false;
+    t.stillFrames = std::min(t.stillFrames + 1, kSettleFrames);
+    if (!t.member && t.stillFrames >= kSettleFrames) {
+        t.member = true;
+        ++m_members;
+        ++m_serial;
+    }
+    return t.member;
+}
+
+void StillnessTracker::leave(Track& t) {
+    t.member = false;
+    t.stillFrames = 0;
+    --m_members;
+    ++m_serial;
+}
+
+void StillnessTracker::endFrame(uint64_t frame) {
+    for (auto it = m_tracks.begin(); it != m_tracks.end();) {
+        Track& t = it->second;
+        if (t.member && t.lastSeen != frame) leave(t);
+        it = t.lastSeen + kForgetFrames < frame ? m_tracks.erase(it) : std::next(it);
+    }
+}
+
+void StillnessTracker::restartSettling() {
+    for (auto& [who, t] : m_tracks) {
+        if (t.member) leave(t);
+        t.stillFrames = 0;
+    }
+}
+
+GlStillBuffers::~GlStillBuffers() { release(); }
+
+void GlStillBuffers::release() {
+    if (m_framebuffer) glDeleteFramebuffers(1, &m_framebuffer);
+    GLuint renderbuffers[] = {m_color, m_depth};
+    for (GLuint r : renderbuffers)
+        if (r) glDeleteRenderbuffers(1, &r);
+    m_framebuffer = m_color = m_depth = 0;
+    m_width = m_height = 0;
+    m_drawn = false;
+}
+
+bool GlStillBuffers::prepare(int width, int height) {
+    if (m_framebuffer && width == m_width && height == m_height) return true;
+    release();
+    glGenFramebuffers(1, &m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    auto storage = [&](GLuint& rb, GLenum format, GLenum attachment) {
+        glGenRenderbuffers(1, &rb);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb);
+        glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rb);
+    };
+    storage(m_color, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    storage(m_depth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    takeGlErrors();
+    if (!ok) {
+        release();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    return true;
+}
+
+void GlStillBuffers::bindForDrawing() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glViewport(0, 0, m_width, m_height);
+}
+
+bool GlStillBuffers::copyTo(GLuint framebuffer, bool check) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    return !check || takeGlErrors().empty();
+}
+
+}  // namespace fp

@@ -1,0 +1,108 @@
+#pragma once
+// The still part of the first camera's opaque scene (the dig site behind the puzzle, say),
+// drawn once into buffers of its own and copied into every frame, colour and depth, instead of
+// being shaded again: on software GL a screenful of lit pixels costs several times a copy.
+//
+// A mesh joins the still part once it has been seen unchanged (placement, mesh, look, level of
+// detail) for kSettleFrames frames in a row under an unchanged camera, and never once it has
+// been seen to change: a piece that a child carries and drops stays out, so that picking it up
+// again does not make the copy be drawn again. Any change in the still part (a member moves,
+// goes or changes colour), of the camera or of the frame size draws the copy again.
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/core/Math.h"
+#include "platform/glrender/Gl.h"
+
+namespace fp {
+
+// Everything about a mesh's drawing that the copy keeps.
+struct StillLook {
+    Mat4 world{1.0f};
+    const void* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    int detail = -1;
+    const void* texture = nullptr;
+    uint64_t textureVersion = 0;
+    Vec4 color{1.0f};
+    int shading = 0;
+    float rim = 0;
+    bool doubleSided = false;
+
+    bool operator==(const StillLook& o) const {
+        return world == o.world && mesh == o.mesh && meshVersion == o.meshVersion && detail == o.detail &&
+               texture == o.texture && textureVersion == o.textureVersion && color == o.color &&
+               shading == o.shading && rim == o.rim && doubleSided == o.doubleSided;
+    }
+};
+
+// Which meshes stand still, frame by frame. `who` names a mesh's drawer across frames.
+class StillnessTracker {
+public:
+    static constexpr int kSettleFrames = 30;
+    static constexpr uint64_t kForgetFrames = 600;
+
+    // Once a frame for each mesh that may join: whether it belongs to the still part now.
+    bool isStill(const void* who, const StillLook& look, uint64_t frame);
+    // After the frame's meshes: the members not seen in it leave.
+    void endFrame(uint64_t frame);
+    // The camera or the frame size changed: every member leaves and settles again.
+    void restartSettling();
+    // Changes whenever the still part does.
+    uint64_t serial() const { return m_serial; }
+    size_t memberCount() const { return m_members; }
+
+private:
+    struct Track {
+        StillLook look;
+        uint64_t lastSeen = 0;
+        int stillFrames = 0;
+        bool moved = false;
+        bool member = false;
+    };
+    void leave(Track& t);
+
+    std::unordered_map<const void*, Track> m_tracks;
+    uint64_t m_serial = 0;
+    size_t m_members = 0;
+};
+
+// The buffers the still part is drawn into: colour and depth/stencil, copied into the frame.
+class GlStillBuffers {
+public:
+    GlStillBuffers() = default;
+    ~GlStillBuffers();
+    GlStillBuffers(const GlStillBuffers&) = delete;
+    GlStillBuffers& operator=(const GlStillBuffers&) = delete;
+
+    // (Re)makes the buffers for this size; false when the GPU cannot.
+    bool prepare(int width, int height);
+    void bindForDrawing() const;
+    // Copies colour, depth and stencil into `framebuffer`. With `check`: false (the GL error
+    // taken) when the two do not match, as a window's depth format may not.
+    bool copyTo(GLuint framebuffer, bool check) const;
+    void release();
+
+    // What the buffers show: the still part's serial, the camera's view and the frame size
+    // they were drawn for.
+    bool shows(uint64_t serial, const Mat4& viewProjection, const Vec4& clearColor, int width, int height) const {
+        return m_drawn && serial == m_serial && viewProjection == m_viewProjection && clearColor == m_clearColor &&
+               width == m_width && height == m_height;
+    }
+    void drew(uint64_t serial, const Mat4& viewProjection, const Vec4& clearColor) {
+        m_drawn = true;
+        m_serial = serial;
+        m_viewProjection = viewProjection;
+        m_clearColor = clearColor;
+    }
+
+private:
+    int m_width = 0, m_height = 0;
+    GLuint m_framebuffer = 0, m_color = 0, m_depth = 0;
+    bool m_drawn = false;
+    uint64_t m_serial = 0;
+    Mat4 m_viewProjection{1.0f};
+    Vec4 m_clearColor{0.0f};
+};
+
+}  // namespace fp

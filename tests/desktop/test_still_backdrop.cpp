@@ -1,0 +1,144 @@
+// The still backdrop: what joins it, what leaves it, and that a frame started from its copy
+// shows what a frame drawn whole shows, also after a member moves or goes.
+#include <gtest/gtest.h>
+
+#include "WindowFixture.h"
+#include "platform/glrender/GlStillBackdrop.h"
+#include "platform/render/Geometry.h"
+#include "platform/render/Mesh.h"
+
+namespace fp::test {
+namespace {
+
+StillLook lookAt(float x) {
+    StillLook look;
+    look.world = glm::translate(Mat4(1.0f), Vec3(x, 0, 0));
+    return look;
+}
+
+// Shows `look` for `frames` frames from `frame` on; the last answer.
+bool show(StillnessTracker& t, const void* who, const StillLook& look, uint64_t& frame, int frames) {
+    bool still = false;
+    for (int i = 0; i < frames; ++i) {
+        still = t.isStill(who, look, ++frame);
+        t.endFrame(frame);
+    }
+    return still;
+}
+
+TEST(StillnessTracker, JoinsAfterSettlingAndNeverAfterMoving) {
+    StillnessTracker t;
+    int wall = 0, piece = 0;
+    uint64_t frame = 0;
+    EXPECT_FALSE(show(t, &wall, lookAt(0), frame, StillnessTracker::kSettleFrames - 1));
+    const uint64_t before = t.serial();
+    EXPECT_TRUE(show(t, &wall, lookAt(0), frame, 1));
+    EXPECT_NE(t.serial(), before) << "joining changes the still part";
+
+    // A piece that moves once stays out, however long it rests afterwards.
+    show(t, &piece, lookAt(5), frame, 1);
+    show(t, &piece, lookAt(6), frame, 1);
+    EXPECT_FALSE(show(t, &piece, lookAt(6), frame, 4 * StillnessTracker::kSettleFrames));
+}
+
+TEST(StillnessTracker, MembersThatMoveGoOrAreHiddenLeave) {
+    const struct {
+        const char* what;
+        bool shownAgain;
+        float x;
+    } cases[] = {{"moved", true, 1.0f}, {"not drawn", false, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StillnessTracker t;
+        int wall = 0;
+        uint64_t frame = 0;
+        ASSERT_TRUE(show(t, &wall, lookAt(0), frame, StillnessTracker::kSettleFrames));
+        const uint64_t joined = t.serial();
+        ++frame;
+        if (c.shownAgain) {
+            EXPECT_FALSE(t.isStill(&wall, lookAt(c.x), frame));
+        }
+        t.endFrame(frame);
+        EXPECT_EQ(t.memberCount(), 0u);
+        EXPECT_NE(t.serial(), joined);
+    }
+}
+
+TEST(StillnessTracker, ACameraMoveMakesEveryMemberSettleAgain) {
+    StillnessTracker t;
+    int wall = 0;
+    uint64_t frame = 0;
+    ASSERT_TRUE(show(t, &wall, lookAt(0), frame, StillnessTracker::kSettleFrames));
+    t.restartSettling();
+    EXPECT_FALSE(show(t, &wall, lookAt(0), frame, 1));
+    EXPECT_TRUE(show(t, &wall, lookAt(0), frame, StillnessTracker::kSettleFrames)) << "not shut out for good";
+}
+
+// A lit wall at the back, a lit ball in front of it: both still until the ball moves, then goes.
+class StillBackdropWindow : public WindowTest {
+protected:
+    Frame drawWhole() {
+        RenderOptions whole;
+        whole.keepStillBackdrop = false;
+        app->renderer().options() = whole;
+        app->redraw();
+        Frame f;
+        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
+        app->renderer().options() = RenderOptions{};
+        return f;
+    }
+    void expectSameAsWhole(const Frame& saving) {
+        const Frame whole = drawWhole();
+        ASSERT_EQ(whole.rgba.size(), saving.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < whole.rgba.size(); i += 4)
+            differing += std::abs(int(whole.rgba[i]) - int(saving.rgba[i])) > 2 ||
+                                 std::abs(int(whole.rgba[i + 1]) - int(saving.rgba[i + 1])) > 2 ||
+                                 std::abs(int(whole.rgba[i + 2]) - int(saving.rgba[i + 2])) > 2
+                             ? 1
+                             : 0;
+        EXPECT_EQ(differing, 0);
+    }
+};
+
+TEST_F(StillBackdropWindow, FramesFromTheCopyShowWhatWholeFramesShow) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera({0.2f, 0.3f, 0.4f, 1});
+    Material lit;
+    lit.color = {0.9f, 0.8f, 0.6f, 1};
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+    Node* ball = addMesh("Ball", ballMesh(40), {0, 0, 300}, lit);
+
+    Frame f = drawFrame(StillnessTracker::kSettleFrames + 2);
+    EXPECT_EQ(app->lastStats().stillMeshes, 2);
+    expectSameAsWhole(f);
+
+    ball->setLocalPosition({80, 40, 300});  // it leaves the copy, which is drawn again without it
+    app->runFrame();
+    EXPECT_TRUE(app->lastStats().stillRedrawn);
+    EXPECT_EQ(app->lastStats().stillMeshes, 1);
+    f = drawFrame(0);
+    expectSameAsWhole(f);  // no ball left behind where it was
+
+    ball->setActive(false);
+    expectSameAsWhole(drawFrame(3));
+}
+
+// The same shape at another size: the camera's view is the same, the copy must not be.
+TEST_F(StillBackdropWindow, AResizedWindowGetsACopyOfItsOwnSize) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera({0.2f, 0.3f, 0.4f, 1});
+    Material lit;
+    lit.color = {0.9f, 0.8f, 0.6f, 1};
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+    addMesh("Ball", ballMesh(40), {0, 0, 300}, lit);
+    drawFrame(StillnessTracker::kSettleFrames + 2);
+    ASSERT_EQ(app->lastStats().stillMeshes, 2);
+    app->resize(640, 360);
+    const Frame f = drawFrame(2);
+    EXPECT_EQ(f.width, 640);
+    expectSameAsWhole(f);
+}
+
+}  // namespace
+}  // namespace fp::test
