@@ -1,12 +1,12 @@
 // UIHolderCtrl: the in-play menu, the tips of the Easy stages, "Put All" and "Eject All", and
 // the restart of a stage.
+#include "data/PuzzleShared.h"
 #include "feedback/UISoundManager.h"
 #include "holder/UIHolderCtrl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
-#include "puzzle/PuzzleManager.h"
 
 namespace fp {
 
@@ -55,7 +55,7 @@ void UIHolderCtrl::Button_Menu() {
         if (m_MenuOpenSequence) stopSequence(m_MenuOpenSequence);
         m_MenuOpenSequence = {};
         m_MenuCloseSequence = startSequence(Close_Menu());
-    } else if (PuzzleManager::popupIdx == PuzzleManager::PopupIdx::None) {
+    } else if (PuzzleShared::popupIdx == PuzzleShared::PopupIdx::None) {
         playSound(UISoundManager::UISOUND_IDX::Button);
         m_MenuOpenSequence = startSequence(Open_Menu());
     }
@@ -83,7 +83,7 @@ Sequence UIHolderCtrl::Close_Menu() {
 void UIHolderCtrl::labelMenuItems() {
     auto label = [&](const char* path, const std::string& eng, const std::string& kor) {
         Node* n = pop_Menu->find(path);
-        if (Text* t = n ? n->getComponent<Text>() : nullptr) t->text = textFor(PuzzleManager::m_Language, eng, kor);
+        if (Text* t = n ? n->getComponent<Text>() : nullptr) t->text = textFor(PuzzleShared::m_Language, eng, kor);
     };
     label("Btn_Reset/Txt_Reset", "Reset", "원위치");
     label("Btn_Restart/Txt_Restart", "Restart", "재시작");

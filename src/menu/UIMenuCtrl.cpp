@@ -1,5 +1,6 @@
 #include "menu/UIMenuCtrl.h"
 
+#include "data/PuzzleShared.h"
 #include "data/StoredSettings.h"
 #include "feedback/UISoundManager.h"
 #include "holder/UIGeneral.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
-#include "puzzle/PuzzleManager.h"
 
 namespace fp {
 
@@ -160,7 +160,7 @@ void UIMenuCtrl::lookUpScene() {
     const std::string soundSymbol = "Panel_Top/Btn_Sound/Img_Symbol";
     img_SoundSymbol = componentOn<Image>(need(menu.find(soundSymbol), soundSymbol));
 
-    PuzzleManager::m_Index = 0;
+    PuzzleShared::m_Index = 0;
     for (int i = 0; i < kDinosaurCount; ++i) {
         const std::string name = "Panel_Select_" + std::to_string(i);
         Node* panel = need(menu.findInSubtree(name), name);
@@ -196,11 +196,11 @@ void UIMenuCtrl::start() {
 // ---- Showing the menu -----------------------------------------------------------------------
 
 void UIMenuCtrl::onEnable() {
-    if (PuzzleManager::puzzleState != PuzzleManager::PuzzleState::Menu) return;
+    if (PuzzleShared::puzzleState != PuzzleShared::PuzzleState::Menu) return;
     Set_SoundSymbol();
     if (readNewDinoSetting(engine().settings()) >= 0) setActive(obj_Glow, true);
     markButtons();
-    Set_Buttons(PuzzleManager::m_Index, true);
+    Set_Buttons(PuzzleShared::m_Index, true);
     Set_Panels();
     isMoving = false;
     setActive(pop_Condition, false);
@@ -212,7 +212,7 @@ void UIMenuCtrl::onDisable() {
 }
 
 void UIMenuCtrl::markButtons() {
-    PuzzleManager::m_Index = 0;
+    PuzzleShared::m_Index = 0;
     int best = kDifficultyCount;
     for (int d = 0; d < kDinosaurCount; ++d) {
         for (int k = 0; k < kDifficultyCount; ++k) markButton(d, k, best);
@@ -227,13 +227,13 @@ void UIMenuCtrl::markButton(int d, int k, int& best) {
     if (!button) return;
     Node& b = *button->node();
     const auto s = static_cast<size_t>(stageIndex(d, k));
-    const GameData& game = PuzzleManager::savedGame;
+    const GameData& game = PuzzleShared::savedGame;
     Text* label = labelOf(d, k);
     Node* completedMark = b.findChild("Img_Completed");
     Node* lockMark = b.findChild("Img_Locked");
     auto chooseAsStart = [&] {
         if (k < best) {
-            PuzzleManager::m_Index = d;
+            PuzzleShared::m_Index = d;
             best = k;
         }
     };
@@ -290,7 +290,7 @@ void UIMenuCtrl::Set_Buttons(int idx, bool set) {
 }
 
 void UIMenuCtrl::Set_Panels() {
-    const int centre = wrapDinosaur(PuzzleManager::m_Index);
+    const int centre = wrapDinosaur(PuzzleShared::m_Index);
     for (int b = -2; b <= 3; ++b) {
         RectTransform* rect = rect_Menus[static_cast<size_t>(wrapDinosaur(b + centre))];
         if (!rect) continue;
@@ -359,7 +359,7 @@ void UIMenuCtrl::startSlide(bool towardsNext) {
     if (isMoving) return;
     isMoving = true;
     isLeft = towardsNext;
-    const int centre = wrapDinosaur(PuzzleManager::m_Index);
+    const int centre = wrapDinosaur(PuzzleShared::m_Index);
     m_iNext = wrapDinosaur(centre + (towardsNext ? 1 : kDinosaurCount - 1));
     Set_Buttons(centre, false);
     Set_ArrowColor(kArrowDimmed);
@@ -381,7 +381,7 @@ void UIMenuCtrl::movePanels(float direction) {
         rect->setAnchoredPosition(p);
     }
     RectTransform* incoming = rect_Menus[static_cast<size_t>(wrapDinosaur(m_iNext))];
-    const int centre = wrapDinosaur(PuzzleManager::m_Index);
+    const int centre = wrapDinosaur(PuzzleShared::m_Index);
     RectTransform* outgoing = rect_Menus[static_cast<size_t>(centre)];
     setScale(incoming, lerp(scaleOf(incoming), scaleOf(incoming) + 0.01f, a));
     setScale(outgoing, lerp(scaleOf(outgoing), scaleOf(outgoing) - 0.01f, a));
@@ -394,7 +394,7 @@ void UIMenuCtrl::movePanels(float direction) {
 }
 
 void UIMenuCtrl::finishSlide(int nextIndex) {
-    PuzzleManager::m_Index = wrapDinosaur(nextIndex);
+    PuzzleShared::m_Index = wrapDinosaur(nextIndex);
     Set_Panels();
     isMoving = false;
     playSound(static_cast<int>(Sound::Button));
@@ -418,28 +418,28 @@ void UIMenuCtrl::Scale_FossilImage() {
 // ---- The unlock-condition popup -------------------------------------------------------------
 
 void UIMenuCtrl::Popup_Condition() {
-    const int s = PuzzleManager::m_Index;
+    const int s = PuzzleShared::m_Index;
     if (s < 0 || s >= kStageCount) {
         engine().log().write("stage menu: no condition for stage " + std::to_string(s));
-        PuzzleManager::m_Index = wrapDinosaur(s);
+        PuzzleShared::m_Index = wrapDinosaur(s);
         return;
     }
-    const auto l = static_cast<size_t>(languageIndex(PuzzleManager::m_Language));
-    PuzzleManager::popupIdx = PuzzleManager::PopupIdx::Condition;
+    const auto l = static_cast<size_t>(languageIndex(PuzzleShared::m_Language));
+    PuzzleShared::popupIdx = PuzzleShared::PopupIdx::Condition;
     setActive(pop_Condition, true);
     if (txt_ConditionName)
-        txt_ConditionName->text = PuzzleManager::str_Names[l][static_cast<size_t>(dinosaurOfStage(s))] + " (" +
+        txt_ConditionName->text = PuzzleShared::str_Names[l][static_cast<size_t>(dinosaurOfStage(s))] + " (" +
                                   str_Difficulties[l][static_cast<size_t>(difficultyOfStage(s))] + ")";
     if (txt_Condition) txt_Condition->text = str_Conditions[l][static_cast<size_t>(s)];
     Set_ConditionPicture(openerOf(s));
-    PuzzleManager::m_Index = dinosaurOfStage(s);
+    PuzzleShared::m_Index = dinosaurOfStage(s);
     if (pop_Condition) startSequence(Open_PopCondition());
 }
 
 // The stage whose completion opens `stage`, by the completion's unlock table; -1 for none.
 int UIMenuCtrl::openerOf(int stage) {
     for (int t = 0; t < kStageCount; ++t)
-        for (int opened : PuzzleManager::unlocksOf(t).stages)
+        for (int opened : PuzzleShared::unlocksOf(t).stages)
             if (opened == stage) return t;
     return -1;
 }
@@ -496,7 +496,7 @@ Sequence UIMenuCtrl::Close_Popup() {
         f -= 0.1f;
         if (f < 0.1f) {
             popup->setActive(false);
-            PuzzleManager::popupIdx = PuzzleManager::PopupIdx::None;
+            PuzzleShared::popupIdx = PuzzleShared::PopupIdx::None;
             co_return;
         }
         co_await waitSeconds(0.05f);
@@ -507,8 +507,8 @@ Sequence UIMenuCtrl::Close_Popup() {
 
 void UIMenuCtrl::Button_Language() {
     closePopupIfOpen();
-    PuzzleManager::m_Language = (languageIndex(PuzzleManager::m_Language) + 1) % kLanguageCount;
-    engine().settings().setInt(kLanguageKey, PuzzleManager::m_Language);
+    PuzzleShared::m_Language = (languageIndex(PuzzleShared::m_Language) + 1) % kLanguageCount;
+    engine().settings().setInt(kLanguageKey, PuzzleShared::m_Language);
     Set_Language();
 }
 
@@ -532,7 +532,7 @@ void UIMenuCtrl::Set_SoundSymbol() {
 }
 
 void UIMenuCtrl::Set_Language() {
-    const auto l = static_cast<size_t>(languageIndex(PuzzleManager::m_Language));
+    const auto l = static_cast<size_t>(languageIndex(PuzzleShared::m_Language));
     if (Image* picture = btn_Lang ? btn_Lang->node()->getComponent<Image>() : nullptr) {
         if (l < spr_Lang.size() && spr_Lang[l])
             picture->sprite = spr_Lang[l];
@@ -543,7 +543,7 @@ void UIMenuCtrl::Set_Language() {
     for (int i = 0; i < kDinosaurCount; ++i) {
         RectTransform* panel = rect_Menus[static_cast<size_t>(i)];
         if (Text* name = panel ? componentAt<Text>(panel->node(), "Txt_FossilName") : nullptr)
-            name->text = PuzzleManager::str_Names[l][static_cast<size_t>(i)];
+            name->text = PuzzleShared::str_Names[l][static_cast<size_t>(i)];
         for (int k = 0; k < kDifficultyCount; ++k)
             if (Text* label = labelOf(i, k)) label->text = labels[l][static_cast<size_t>(k)];
     }

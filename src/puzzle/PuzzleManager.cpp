@@ -15,14 +15,6 @@
 namespace fp {
 
 namespace {
-std::array<std::array<std::string, kDinosaurCount>, kLanguageCount> makeNames() {
-    std::array<std::array<std::string, kDinosaurCount>, kLanguageCount> names;
-    for (size_t language = 0; language < names.size(); ++language)
-        for (size_t dinosaur = 0; dinosaur < names[language].size(); ++dinosaur)
-            names[language][dinosaur] = std::string(kDinosaurNames[language][dinosaur]);
-    return names;
-}
-
 void setActive(Node* node, bool active) {
     if (node) node->setActive(active);
 }
@@ -30,12 +22,6 @@ void setActive(Node* node, bool active) {
 bool isActive(const Node* node) { return node && node->activeSelf(); }
 }  // namespace
 
-PuzzleManager::GameData PuzzleManager::savedGame;
-PuzzleManager::PuzzleState PuzzleManager::puzzleState = PuzzleManager::PuzzleState::Title;
-PuzzleManager::PopupIdx PuzzleManager::popupIdx = PuzzleManager::PopupIdx::None;
-const std::array<std::array<std::string, kDinosaurCount>, kLanguageCount> PuzzleManager::str_Names = makeNames();
-int32_t PuzzleManager::m_Index = 0;
-int32_t PuzzleManager::m_Language = 0;
 bool PuzzleManager::s_isSavedGameLoaded = false;
 
 PuzzleManager::PuzzleManager()

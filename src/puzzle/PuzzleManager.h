@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "data/GameData.h"
+#include "data/PuzzleShared.h"
 #include "data/StageCatalogue.h"
 #include "platform/core/Component.h"
 #include "platform/core/Input.h"
@@ -35,12 +36,11 @@ class Renderer;
 class SkinnedMeshRenderer;
 struct Material;
 
-class PuzzleManager : public ComponentOf<PuzzleManager> {
+// The shared state (savedGame, puzzleState, popupIdx, str_Names, m_Index, m_Language, the
+// enumerations and unlocksOf) comes from PuzzleShared.
+class PuzzleManager : public ComponentOf<PuzzleManager>, public PuzzleShared {
 public:
     using GameData = fp::GameData;
-
-    enum class PuzzleState : int32_t { Title = 0, Menu = 1, Play = 2, Result = 3, Collection = 4 };
-    enum class PopupIdx : int32_t { None = 0, Quit = 1, Restart = 2, Exit = 3, HintGuide = 4, Condition = 5 };
 
     // One place in the model or one loose piece.
     class Piece {
@@ -59,14 +59,6 @@ public:
         // A copy of the template at the top of `scene`, at the given scale.
         Piece(Scene& scene, const Node& _obj, float _scale);
     };
-
-    // Shared state, kept across scene changes.
-    static GameData savedGame;
-    static PuzzleState puzzleState;
-    static PopupIdx popupIdx;
-    static const std::array<std::array<std::string, kDinosaurCount>, kLanguageCount> str_Names;  // [language][dinosaur]
-    static int32_t m_Index;     // dinosaur index while the menu shows; stage index while a stage is played
-    static int32_t m_Language;  // 0 English, 1 Korean
 
     // Set in the scene.
     std::shared_ptr<Material> mat_Piece;
@@ -108,12 +100,6 @@ public:
     static bool Is_SavedGameLoaded() { return s_isSavedGameLoaded; }
     // Puts the shared state back as it is when the app starts (for tests).
     static void ResetStatics();
-    // What a completion of `stage` opens: stages made playable and the park dinosaur (-1: none).
-    struct Unlock {
-        std::vector<int> stages;
-        int dinosaur = -1;
-    };
-    static const Unlock& unlocksOf(int stage);
 
 private:
     friend struct PuzzleManagerTestAccess;

@@ -39,16 +39,6 @@ constexpr float kFitRadiusPerRootOfScale = 10.0f;
 
 }  // namespace
 
-const PuzzleManager::Unlock& PuzzleManager::unlocksOf(int stage) {
-    static const std::array<Unlock, kStageCount> table = {{
-        {{1}, 0},        {{2}, -1},       {{3}, 2},        {{4, 6}, -1},  {{5}, -1},      {{10, 11}, -1},
-        {{7}, -1},       {{8}, -1},       {{9}, -1},       {{15}, 3},     {{}, 4},        {{12, 13}, 5},
-        {{14}, -1},      {{}, 1},         {{16}, -1},      {{17}, -1},    {{}, -1},       {{}, -1},
-    }};
-    static const Unlock none;
-    return stage >= 0 && stage < kStageCount ? table[static_cast<size_t>(stage)] : none;
-}
-
 int32_t PuzzleManager::Get_Completed() const {
     if (m_iPuzzleSize == 0) return 0;
     return static_cast<int32_t>(static_cast<float>(m_iPuzzleSize - m_iPuzzleCount) * 100.0f /

@@ -1,6 +1,7 @@
+#include "platform/anim/AnimComponents.h"
+
 #include "platform/anim/Animator.h"
 #include "platform/core/Registry.h"
-#include "platform/registry/PlatformComponents.h"
 
 namespace fp {
 

@@ -1,6 +1,7 @@
+#include "platform/audio/AudioComponents.h"
+
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Registry.h"
-#include "platform/registry/PlatformComponents.h"
 
 namespace fp {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/content/Layers.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -14,8 +15,33 @@ namespace {
 constexpr size_t kMaxContentFile = 16u << 20;
 constexpr int kMaxDepth = 64;
 
-const char* kNodeKeys[] = {"name",       "active",   "tag",    "layer",  "position", "rotation",
-                           "scale",      "components", "children", "prefab", "include"};
+const char* kNodeKeys[] = {"name",     "active",   "tag",    "layer",   "position", "rotation",
+                           "scale",    "components", "children", "prefab", "include", "overrides"};
+// What an override without a "component" may set on a node inside a prefab instance.
+const char* kOverridableNodeKeys[] = {"name", "active", "tag", "layer", "position", "rotation", "scale"};
+
+// A reference to a node of the scene that a prefab is placed in: {"scene": "PuzzleManager", ...}.
+bool holdsSceneReference(const Json& value) {
+    if (value.is_object() && value.contains("scene")) return true;
+    if (value.is_array() || value.is_object())
+        for (const Json& item : value)
+            if (holdsSceneReference(item)) return true;
+    return false;
+}
+
+// Child indices from `root` down to `node`.
+std::vector<size_t> indexPathOf(const Node& node, const Node& root) {
+    std::vector<size_t> path;
+    for (const Node* n = &node; n != &root && n->parent(); n = n->parent())
+        path.insert(path.begin(), static_cast<size_t>(n->siblingIndex()));
+    return path;
+}
+
+Node* nodeAtIndexPath(Node& root, const std::vector<size_t>& path) {
+    Node* n = &root;
+    for (size_t index : path) n = n ? n->child(index) : nullptr;
+    return n;
+}
 
 std::string lineAndColumn(const std::string& text, size_t byte) {
     size_t line = 1, col = 1;
@@ -51,12 +77,16 @@ public:
         return roots;
     }
 
-    std::unique_ptr<Node> buildSingleRoot(const Json& node) {
+    // A prefab file: its references resolve inside its own tree, except the fields that refer to
+    // the scene it is placed in, which come back in `placed` to be read at each placement.
+    std::unique_ptr<Node> buildSingleRoot(const Json& node, std::vector<ContentLibrary::PlacedField>& placed) {
+        m_prefabMode = true;
         Place p(*this, "root");
         auto root = buildNode(node, 0);
         m_roots.push_back(root.get());
-        m_prefabMode = true;
         resolveAll();
+        for (const PendingPlacedField& f : m_placedLater)
+            placed.push_back({indexPathOf(*f.node, *root), f.componentIndex, f.field, f.value.dump()});
         return root;
     }
 
@@ -128,6 +158,13 @@ private:
         std::function<void(Node*)> run;
     };
 
+    struct PendingPlacedField {
+        Node* node;
+        size_t componentIndex;
+        std::string field;
+        Json value;
+    };
+
     struct Place {
         Place(FileLoader& l, std::string p) : loader(l) { loader.m_places.push_back(std::move(p)); }
         ~Place() { loader.m_places.pop_back(); }
@@ -146,7 +183,9 @@ private:
         return j.get<std::string>();
     }
 
+    // {"node": path}; in a scene file {"scene": path} is the same (a prefab reads it when placed).
     std::string refPath(const Json& ref) const {
+        if (ref.is_object() && ref.contains("scene") && !m_prefabMode) return stringOf(ref["scene"], "scene");
         if (!ref.is_object() || !ref.contains("node")) fail("a reference must be {\"node\": \"path\"}, found " + ref.dump());
         return stringOf(ref["node"], "node");
     }
@@ -200,9 +239,11 @@ private:
             if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), key) == std::end(kNodeKeys))
                 fail("unknown node setting \"" + key + "\"");
         if (j.contains("include")) return buildIncluded(j, depth);
+        if (j.contains("overrides") && !j.contains("prefab")) fail("\"overrides\" needs a \"prefab\"");
         std::unique_ptr<Node> node;
+        std::string prefabName;
         if (j.contains("prefab")) {
-            std::string prefabName = stringOf(j["prefab"], "prefab");
+            prefabName = stringOf(j["prefab"], "prefab");
             auto prefab = std::static_pointer_cast<Prefab>(loadAsset(typeid(Prefab), prefabName));
             node = Scene::cloneTree(*prefab->root, m_engine, false);
         } else {
@@ -214,6 +255,10 @@ private:
         applyNodeSettings(*node, j);
 
         Node* previous = m_currentNode;
+        if (!prefabName.empty()) {
+            readPlacedFields(*node, prefabName);
+            if (j.contains("overrides")) applyOverrides(*node, j["overrides"]);
+        }
         m_currentNode = node.get();
         if (j.contains("components")) {
             const Json& comps = j["components"];
@@ -266,9 +311,11 @@ private:
         }
         if (j.contains("tag")) node.setTag(stringOf(j["tag"], "tag"));
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
-                fail("\"layer\" must be a whole number 0..31");
-            node.setLayer(j["layer"].get<int>());
+            try {
+                node.setLayer(readLayer(j["layer"]));
+            } catch (const ContentError& e) {
+                fail(std::string("\"layer\" must be a whole number 0..31 or a layer's name: ") + e.what());
+            }
         }
         if (j.contains("position")) node.setLocalPosition(vec3Of(j["position"], "position"));
         if (j.contains("rotation")) node.setLocalEulerAngles(vec3Of(j["rotation"], "rotation"));
@@ -293,27 +340,103 @@ private:
         if (!ct->create) fail("component type \"" + type + "\" cannot be made from content");
         Place named(*this, type);
         auto component = ct->create();
-        for (auto& [key, value] : j.items()) {
-            if (key == "type") continue;
-            if (key == "enabled") {
-                if (!value.is_boolean()) fail("\"enabled\" must be true or false");
-                component->setEnabled(value.get<bool>());
-                continue;
-            }
-            const FieldInfo* f = ct->findField(key);
-            if (!f) fail(type + " has no field \"" + key + "\"");
-            Place field(*this, "field " + key);
-            try {
-                f->read(*component, value, *this);
-            } catch (const ContentError& e) {
-                std::string msg = e.what();
-                if (msg.rfind(m_label, 0) == 0) throw;
-                fail(msg);
-            }
-        }
+        const size_t componentIndex = node.components().size();
+        for (auto& [key, value] : j.items())
+            if (key != "type") setComponentField(node, *component, componentIndex, *ct, key, value);
         for (const FieldInfo& f : ct->fields)
             if (f.required && !j.contains(f.name)) fail(type + " needs a \"" + f.name + "\"");
         node.attachComponent(std::move(component));
+    }
+
+    // "enabled" or one field of a component, read now, or when the prefab that holds it is
+    // placed in a scene if it refers to that scene.
+    void setComponentField(Node& node, Component& component, size_t componentIndex, const ComponentType& ct,
+                           const std::string& key, const Json& value) {
+        if (key == "enabled") {
+            if (!value.is_boolean()) fail("\"enabled\" must be true or false");
+            component.setEnabled(value.get<bool>());
+            return;
+        }
+        const FieldInfo* f = ct.findField(key);
+        if (!f) fail(ct.name + " has no field \"" + key + "\"");
+        if (m_prefabMode && holdsSceneReference(value)) {
+            m_placedLater.push_back({&node, componentIndex, key, value});
+            return;
+        }
+        Place field(*this, "field " + key);
+        Node* previous = m_currentNode;
+        m_currentNode = &node;
+        try {
+            f->read(component, value, *this);
+        } catch (const ContentError& e) {
+            std::string msg = e.what();
+            if (msg.rfind(m_label, 0) == 0) throw;
+            fail(msg);
+        }
+        m_currentNode = previous;
+    }
+
+    // The fields of prefab `name` that refer to the scene it is placed in, read for this copy.
+    void readPlacedFields(Node& instance, const std::string& name) {
+        const std::vector<ContentLibrary::PlacedField>* placed = m_library ? m_library->placedFieldsOf(name) : nullptr;
+        if (!placed) return;
+        for (const ContentLibrary::PlacedField& f : *placed) {
+            Node* target = nodeAtIndexPath(instance, f.indexPath);
+            Component* component = target && f.componentIndex < target->components().size()
+                                       ? target->components()[f.componentIndex].get()
+                                       : nullptr;
+            const ComponentType* ct = component ? m_engine.registry().typeOf(*component) : nullptr;
+            if (!ct) fail("prefab \"" + name + "\" changed while it was placed");
+            Place p(*this, "prefab " + name + " > " + target->path());
+            setComponentField(*target, *component, f.componentIndex, *ct, f.field, Json::parse(f.valueJson));
+        }
+    }
+
+    // "overrides": [{"path": "Child/Grandchild", "active": false},
+    //               {"path": "Txt_Name", "component": "Text", "text": "Apatosaurus"}]
+    // change nodes and component fields of one copy of a prefab; no "path" is the copy itself.
+    void applyOverrides(Node& instance, const Json& overrides) {
+        if (!overrides.is_array()) fail("\"overrides\" must be a list");
+        for (size_t i = 0; i < overrides.size(); ++i) {
+            Place p(*this, "overrides[" + std::to_string(i) + "]");
+            const Json& o = overrides[i];
+            if (!o.is_object()) fail("an override must be an object");
+            const std::string path = o.contains("path") ? stringOf(o["path"], "path") : std::string();
+            Node* target = path.empty() ? &instance : instance.find(path);
+            if (!target) fail("the prefab has no node \"" + path + "\"");
+            if (o.contains("component"))
+                overrideComponent(*target, o);
+            else
+                overrideNode(*target, o);
+        }
+    }
+
+    void overrideNode(Node& target, const Json& o) {
+        for (auto& [key, value] : o.items())
+            if (key != "path" && std::find(std::begin(kOverridableNodeKeys), std::end(kOverridableNodeKeys), key) ==
+                                     std::end(kOverridableNodeKeys))
+                fail("a node override cannot set \"" + key + "\" (a component's field needs \"component\")");
+        if (o.contains("name")) target.setName(stringOf(o["name"], "name"));
+        applyNodeSettings(target, o);
+    }
+
+    void overrideComponent(Node& target, const Json& o) {
+        const std::string type = stringOf(o["component"], "component");
+        const ComponentType* ct = m_engine.registry().find(type);
+        if (!ct) fail("unknown component type \"" + type + "\"");
+        size_t index = 0, matches = 0;
+        for (size_t c = 0; c < target.components().size(); ++c) {
+            const Component& candidate = *target.components()[c];
+            if (std::type_index(typeid(candidate)) != ct->type) continue;
+            index = c;
+            ++matches;
+        }
+        if (matches == 0) fail("node \"" + target.name() + "\" has no " + type);
+        if (matches > 1) fail("node \"" + target.name() + "\" has several " + type + ": an override needs one");
+        Place named(*this, type);
+        for (auto& [key, value] : o.items())
+            if (key != "path" && key != "component")
+                setComponentField(target, *target.components()[index], index, *ct, key, value);
     }
 
     Engine& m_engine;
@@ -326,6 +449,7 @@ private:
     bool m_prefabMode = false;
     const std::string* m_resolvingPlace = nullptr;
     std::vector<std::string> m_includes;
+    std::vector<PendingPlacedField> m_placedLater;
 };
 
 std::optional<Json> parseJson(const std::string& label, const std::string& text, std::string& error) {
@@ -374,13 +498,20 @@ std::unique_ptr<Scene> ContentLibrary::sceneFromText(Engine& engine, const std::
 std::shared_ptr<Prefab> ContentLibrary::prefabFromText(Engine& engine, const std::string& label,
                                                        const std::string& text, std::string& error,
                                                        ContentLibrary* library) {
+    std::vector<PlacedField> placed;
+    return buildPrefab(engine, label, text, error, library, placed);
+}
+
+std::shared_ptr<Prefab> ContentLibrary::buildPrefab(Engine& engine, const std::string& label, const std::string& text,
+                                                    std::string& error, ContentLibrary* library,
+                                                    std::vector<PlacedField>& placed) {
     auto json = parseJson(label, text, error);
     if (!json) return nullptr;
     try {
         if (!json->is_object() || !json->contains("root")) throw ContentError(label + ": a prefab needs a \"root\"");
         FileLoader loader(engine, library, label);
         auto prefab = std::make_shared<Prefab>();
-        prefab->root = loader.buildSingleRoot((*json)["root"]);
+        prefab->root = loader.buildSingleRoot((*json)["root"], placed);
         return prefab;
     } catch (const std::exception& e) {
         error = e.what();
@@ -417,10 +548,19 @@ std::shared_ptr<Prefab> ContentLibrary::loadPrefab(Engine& engine, const std::st
     auto text = readContentFile(path, error);
     if (!text) return nullptr;
     m_loadingPrefabs.push_back(name);
-    auto prefab = prefabFromText(engine, "prefabs/" + name + ".json", *text, error, this);
+    std::vector<PlacedField> placed;
+    auto prefab = buildPrefab(engine, "prefabs/" + name + ".json", *text, error, this, placed);
     m_loadingPrefabs.pop_back();
-    if (prefab) m_prefabs[name] = prefab;
+    if (prefab) {
+        m_prefabs[name] = prefab;
+        if (!placed.empty()) m_placedFields[name] = std::move(placed);
+    }
     return prefab;
+}
+
+const std::vector<ContentLibrary::PlacedField>* ContentLibrary::placedFieldsOf(const std::string& name) const {
+    auto it = m_placedFields.find(name);
+    return it == m_placedFields.end() ? nullptr : &it->second;
 }
 
 std::shared_ptr<ContentLibrary> ContentLibrary::install(Engine& engine, const std::string& contentDir) {

@@ -114,20 +114,40 @@ void Node::setParent(Node* newParent, bool keepWorld) {
     if (m_scene) m_scene->onNodeReparented(*this, wasActive);
 }
 
-Node* Node::findChild(std::string_view name) const {
-    for (auto& c : m_children)
-        if (c->m_name == name) return c.get();
+namespace {
+Node::LookupMissObserver g_lookupMissObserver = nullptr;
+
+void reportMiss(const Node& under, std::string_view nameOrPath) {
+    if (g_lookupMissObserver) g_lookupMissObserver(under, nameOrPath);
+}
+
+Node* childNamed(const Node& node, std::string_view name) {
+    for (size_t i = 0; i < node.childCount(); ++i)
+        if (node.child(i)->name() == name) return node.child(i);
     return nullptr;
+}
+}  // namespace
+
+void Node::setLookupMissObserver(LookupMissObserver observer) { g_lookupMissObserver = observer; }
+
+Node* Node::findChild(std::string_view name) const {
+    Node* found = childNamed(*this, name);
+    if (!found) reportMiss(*this, name);
+    return found;
 }
 
 Node* Node::find(std::string_view path) const {
+    const std::string_view whole = path;
     const Node* n = this;
     while (!path.empty()) {
         auto slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         if (!part.empty()) {
-            n = n->findChild(part);
-            if (!n) return nullptr;
+            n = childNamed(*n, part);
+            if (!n) {
+                reportMiss(*this, whole);
+                return nullptr;
+            }
         }
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);

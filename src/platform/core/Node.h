@@ -50,6 +50,9 @@ public:
     // Depth-first search of the subtree (this node included) by name.
     Node* findInSubtree(std::string_view name);
     std::string path() const;  // slash path from the root, for messages
+    // Tests watch what findChild and find looked for and did not find (nullptr: nobody).
+    using LookupMissObserver = void (*)(const Node& under, std::string_view nameOrPath);
+    static void setLookupMissObserver(LookupMissObserver observer);
 
     // Active state.
     bool activeSelf() const { return m_active; }

@@ -24,6 +24,18 @@ const ComponentType* ComponentRegistry::find(std::type_index type) const {
     return it == m_byType.end() ? nullptr : it->second;
 }
 
+Json show::component(const Component* c, const ComponentRegistry& registry) {
+    if (!c) return Json();
+    return {{"node", c->node() ? c->node()->path() : std::string()}, {"component", registry.nameOf(*c)}};
+}
+
+Json show::value(const Binding& v, const ComponentRegistry& registry) {
+    Json shown = component(v.target, registry);
+    if (v.handler) shown["handler"] = v.handler->name;
+    if (v.hasArgument) shown["arg"] = v.argument;
+    return shown;
+}
+
 std::string ComponentRegistry::nameOf(const Component& c) const {
     const ComponentType* t = typeOf(c);
     return t ? t->name : std::string(typeid(c).name());

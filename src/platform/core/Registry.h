@@ -221,10 +221,71 @@ struct FieldTraits<std::array<T, N>> {
     }
 };
 
+class ComponentRegistry;
+
+// What a field holds, as tests and tools see it: plain values as content writes them, nodes by
+// their path, components by node path and type, bindings with their handler, assets by address
+// (only the loader knows their paths). Types without a form show as "(not shown)".
+namespace show {
+Json component(const Component* c, const ComponentRegistry& registry);
+inline Json value(bool v, const ComponentRegistry&) { return v; }
+inline Json value(float v, const ComponentRegistry&) { return v; }
+inline Json value(const std::string& v, const ComponentRegistry&) { return v; }
+inline Json value(const Vec2& v, const ComponentRegistry&) { return {v.x, v.y}; }
+inline Json value(const Vec3& v, const ComponentRegistry&) { return {v.x, v.y, v.z}; }
+inline Json value(const Vec4& v, const ComponentRegistry&) { return {v.x, v.y, v.z, v.w}; }
+inline Json value(const Color& v, const ComponentRegistry&) { return {v.r, v.g, v.b, v.a}; }
+inline Json value(const Node* v, const ComponentRegistry&) { return v ? Json{{"node", v->path()}} : Json(); }
+Json value(const Binding& v, const ComponentRegistry& registry);
+template <class T>
+std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, Json> value(T v, const ComponentRegistry&) {
+    return static_cast<long long>(v);
+}
+template <class T>
+std::enable_if_t<std::is_enum_v<T>, Json> value(T v, const ComponentRegistry&) {
+    return static_cast<long long>(v);
+}
+template <class T>
+std::enable_if_t<std::is_base_of_v<Component, T>, Json> value(const T* v, const ComponentRegistry& registry) {
+    return component(v, registry);
+}
+template <class T>
+std::enable_if_t<IsAsset<T>::value, Json> value(const std::shared_ptr<T>& v, const ComponentRegistry&) {
+    return v ? Json{{"asset", reinterpret_cast<uintptr_t>(v.get())}} : Json();
+}
+template <class T>
+Json any(const T& v, const ComponentRegistry& registry);
+template <class T>
+Json value(const std::vector<T>& v, const ComponentRegistry& registry) {
+    Json list = Json::array();
+    for (const auto& x : v) list.push_back(any(x, registry));
+    return list;
+}
+template <class T, size_t N>
+Json value(const std::array<T, N>& v, const ComponentRegistry& registry) {
+    Json list = Json::array();
+    for (const auto& x : v) list.push_back(any(x, registry));
+    return list;
+}
+template <class T, class = void>
+struct Shown : std::false_type {};
+template <class T>
+struct Shown<T, std::void_t<decltype(value(std::declval<const T&>(), std::declval<const ComponentRegistry&>()))>>
+    : std::true_type {};
+template <class T>
+Json any(const T& v, const ComponentRegistry& registry) {
+    if constexpr (Shown<T>::value)
+        return value(v, registry);
+    else
+        return "(not shown)";
+}
+}  // namespace show
+
 struct FieldInfo {
     std::string name;
     std::function<void(Component&, const Json&, FieldContext&)> read;
     std::function<void(Component&, const Remap&)> remap;  // empty for plain values
+    std::function<Json(const Component&, const ComponentRegistry&)> show;
     bool required = false;  // content that leaves it out does not load
 };
 
@@ -252,6 +313,18 @@ public:
         };
         if constexpr (HasRemap<M>::value)
             f.remap = [member](Component& c, const Remap& r) { FieldTraits<M>::remap(static_cast<C&>(c).*member, r); };
+        f.show = showOf(member);
+        m_type.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A plain-value field that content writes in a form of its own: `read(member, json)` throws
+    // ContentError for what it does not take.
+    template <class M, class Read>
+    TypeBuilder& field(const char* name, M C::*member, Read read) {
+        FieldInfo f;
+        f.name = name;
+        f.read = [member, read](Component& c, const Json& j, FieldContext&) { read(static_cast<C&>(c).*member, j); };
+        f.show = showOf(member);
         m_type.fields.push_back(std::move(f));
         return *this;
     }
@@ -272,6 +345,13 @@ public:
     }
 
 private:
+    template <class M>
+    static auto showOf(M C::*member) {
+        return [member](const Component& c, const ComponentRegistry& registry) {
+            return show::any(static_cast<const C&>(c).*member, registry);
+        };
+    }
+
     ComponentType& m_type;
 };
 

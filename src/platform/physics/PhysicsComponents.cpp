@@ -1,6 +1,7 @@
+#include "platform/physics/PhysicsComponents.h"
+
 #include "platform/core/Registry.h"
 #include "platform/physics/Collider.h"
-#include "platform/registry/PlatformComponents.h"
 #include "platform/render/Mesh.h"
 
 namespace fp {

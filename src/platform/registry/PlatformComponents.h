@@ -1,13 +1,12 @@
 #pragma once
+// Each engine module registers its own components; this registers them all.
+#include "platform/anim/AnimComponents.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderComponents.h"
+#include "platform/ui/UiComponents.h"
+
 namespace fp {
-class ComponentRegistry;
 // Registers every engine component (cameras, renderers, UI, colliders, audio, animation).
 void registerPlatformComponents(ComponentRegistry& registry);
-
-// Each module registers its own.
-void registerRenderComponents(ComponentRegistry& registry);
-void registerPhysicsComponents(ComponentRegistry& registry);
-void registerUiComponents(ComponentRegistry& registry);
-void registerAudioComponents(ComponentRegistry& registry);
-void registerAnimComponents(ComponentRegistry& registry);
 }  // namespace fp

@@ -1,5 +1,7 @@
+#include "platform/render/RenderComponents.h"
+
+#include "platform/content/Layers.h"
 #include "platform/core/Registry.h"
-#include "platform/registry/PlatformComponents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/OutlineHighlight.h"
 #include "platform/render/ParticleEmitter.h"
@@ -27,7 +29,7 @@ void registerRenderComponents(ComponentRegistry& registry) {
         .field("nearClip", &Camera::nearClip)
         .field("farClip", &Camera::farClip)
         .field("depth", &Camera::depth)
-        .field("cullingMask", &Camera::cullingMask)
+        .field("cullingMask", &Camera::cullingMask, readLayerMask)
         .field("clearFlags", &Camera::clearFlags)
         .field("backgroundColor", &Camera::backgroundColor)
         .field("minAspect", &Camera::minAspect);

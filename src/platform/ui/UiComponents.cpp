@@ -1,5 +1,6 @@
+#include "platform/ui/UiComponents.h"
+
 #include "platform/core/Registry.h"
-#include "platform/registry/PlatformComponents.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
 #include "platform/ui/Button.h"
