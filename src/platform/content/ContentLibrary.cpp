@@ -33,7 +33,8 @@ bool holdsSceneReference(const Json& value) {
 std::vector<size_t> indexPathOf(const Node& node, const Node& root) {
     std::vector<size_t> path;
     for (const Node* n = &node; n != &root && n->parent(); n = n->parent())
-        path.insert(path.begin(), static_cast<size_t>(n->siblingIndex()));
+        path.push_back(static_cast<size_t>(n->siblingIndex()));
+    std::reverse(path.begin(), path.end());
     return path;
 }
 

@@ -101,14 +101,16 @@ bool MeshCollider::localBounds(Bounds& out) {
 
 // The box around the mesh's corners, worked out once per version of the mesh.
 bool MeshCollider::cornerBounds(Bounds& out) {
-    const bool known = m_cornersMesh.lock() == mesh && m_cornersVersion == mesh->version &&
-                       m_cornersCount == mesh->positions.size();
+    const std::shared_ptr<Mesh> shape = mesh;
+    if (!shape) return false;
+    const bool known = m_cornersMesh.lock() == shape && m_cornersVersion == shape->version &&
+                       m_cornersCount == shape->positions.size();
     if (!known) {
-        m_cornersMesh = mesh;
-        m_cornersVersion = mesh->version;
-        m_cornersCount = mesh->positions.size();
+        m_cornersMesh = shape;
+        m_cornersVersion = shape->version;
+        m_cornersCount = shape->positions.size();
         m_hasCorners = false;
-        for (const Vec3& p : mesh->positions) {
+        for (const Vec3& p : shape->positions) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
             if (!m_hasCorners) m_corners = {p, p};
             m_corners.encapsulate(p);
