@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWindow.h"
 #include "WindowFixture.h"
 #include "game/FrameStats.h"
 #include "game/GameApp.h"
@@ -46,22 +47,10 @@ Difference compare(const Frame& a, const Frame& b, int tolerance) {
     return d;
 }
 
-class FrameCost : public ::testing::Test {
+class FrameCost : public ::testing::Test, public GameWindow {
 protected:
     void SetUp() override {
-        PuzzleManager::ResetStatics();
-        HarnessOptions options;
-        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
-        harness = std::make_unique<Harness>(options);
-        app = std::make_unique<DesktopApp>(harness->engine());
-        DesktopOptions desktop;
-        desktop.sound = false;
-        desktop.frames = 1 << 30;
-        if (!app->open(desktop)) {
-            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
-            app.reset();
-            return;
-        }
+        if (!openGameWindow(1280, 720)) return;
         ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
         pm = harness->component<PuzzleManager>("PuzzleManager");
         ASSERT_NE(pm, nullptr);
@@ -72,11 +61,7 @@ protected:
         harness->stepSeconds(4.0f);
         ASSERT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Play);
     }
-    void TearDown() override {
-        app.reset();
-        harness.reset();
-        PuzzleManager::ResetStatics();
-    }
+    void TearDown() override { closeGameWindow(); }
 
     // The current scene drawn `times` times over (the game does not move on), the last read.
     Frame draw(const RenderOptions& how, int times = 1) {
@@ -129,10 +114,7 @@ protected:
 
     Node* canvasNode(const std::string& path) { return harness->find("UI Canvas/" + path); }
 
-    std::unique_ptr<Harness> harness;
-    std::unique_ptr<DesktopApp> app;
     PuzzleManager* pm = nullptr;
-    std::string skipReason;
 };
 
 TEST_F(FrameCost, TheStageLooksTheSameDrawnTheSavingWay) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "GameWindow.h"
 #include "WindowFixture.h"
 #include "data/GameData.h"
 #include "data/SaveFile.h"
@@ -68,27 +69,11 @@ std::optional<Probe> plainTexelNearCentre(const Texture& t, int radius) {
     return std::nullopt;
 }
 
-class MenuScreen : public ::testing::TestWithParam<Size> {
+class MenuScreen : public ::testing::TestWithParam<Size>, public GameWindow {
 protected:
     void SetUp() override {
-        PuzzleManager::ResetStatics();
         const Size size = GetParam();
-        HarnessOptions options;
-        options.screenWidth = size.width;
-        options.screenHeight = size.height;
-        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
-        harness = std::make_unique<Harness>(options);
-        app = std::make_unique<DesktopApp>(harness->engine());
-        DesktopOptions desktop;
-        desktop.width = size.width;
-        desktop.height = size.height;
-        desktop.sound = false;
-        desktop.frames = 1 << 30;
-        if (!app->open(desktop)) {
-            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
-            app.reset();
-            return;
-        }
+        if (!openGameWindow(size.width, size.height)) return;
         // The Easy stages open, the first three done; a new dinosaur waits in the park.
         GameData save;
         for (int s = 0; s < kDinosaurCount; ++s) save.isPlayable[static_cast<size_t>(s)] = true;
@@ -100,22 +85,11 @@ protected:
         harness->stepSeconds(1.0f);
         ASSERT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Menu);
     }
-    void TearDown() override {
-        app.reset();
-        harness.reset();
-        PuzzleManager::ResetStatics();
-    }
+    void TearDown() override { closeGameWindow(); }
 
     Frame drawFrame(const std::string& name) {
-        app->runFrame();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
-            const Size size = GetParam();
-            app->saveScreenshot(std::string(dir) + "/menu-" + name + "-" + std::to_string(size.width) + "x" +
-                                std::to_string(size.height) + ".png");
-        }
-        return f;
+        const Size size = GetParam();
+        return GameWindow::drawFrame("menu-" + name + "-" + std::to_string(size.width) + "x" + std::to_string(size.height));
     }
 
     Node* menuNode(const std::string& path) { return harness->find("UI Canvas/Panel_Menu/" + path); }
@@ -155,9 +129,6 @@ protected:
         EXPECT_GT(inked, 10) << n->path() << " \"" << text->text << "\" is not drawn";
     }
 
-    std::unique_ptr<Harness> harness;
-    std::unique_ptr<DesktopApp> app;
-    std::string skipReason;
 };
 
 TEST_P(MenuScreen, TheControlsAroundTheCarouselAndTheCentredPanelAreDrawnWhole) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWindow.h"
 #include "WindowFixture.h"
 #include "game/GameApp.h"
 #include "platform/render/Mesh.h"
@@ -69,48 +70,22 @@ struct Measure {
 // As much as a band edge of layered rock or a rope on the sand makes.
 constexpr int kStrongEdge = 24;
 
-class PlayBackground : public ::testing::TestWithParam<Screen> {
+class PlayBackground : public ::testing::TestWithParam<Screen>, public GameWindow {
 protected:
     void SetUp() override {
-        PuzzleManager::ResetStatics();
         const Screen screen = GetParam();
-        HarnessOptions options;
-        options.screenWidth = screen.width;
-        options.screenHeight = screen.height;
-        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
-        harness = std::make_unique<Harness>(options);
-        app = std::make_unique<DesktopApp>(harness->engine());
-        DesktopOptions desktop;
-        desktop.width = screen.width;
-        desktop.height = screen.height;
-        desktop.sound = false;
-        desktop.frames = 1 << 30;
-        if (!app->open(desktop)) {
-            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
-            app.reset();
-            return;
-        }
+        if (!openGameWindow(screen.width, screen.height)) return;
         ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
         pm = harness->component<PuzzleManager>("PuzzleManager");
         ASSERT_NE(pm, nullptr);
         harness->stepSeconds(1.0f);
     }
-    void TearDown() override {
-        app.reset();
-        harness.reset();
-        PuzzleManager::ResetStatics();
-    }
+    void TearDown() override { closeGameWindow(); }
 
     Frame drawFrame(const std::string& name) {
-        app->runFrame();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
-            const Screen s = GetParam();
-            app->saveScreenshot(std::string(dir) + "/background-" + name + "-" + std::to_string(s.dinosaur) + "-" +
-                                std::to_string(s.width) + "x" + std::to_string(s.height) + ".png");
-        }
-        return f;
+        const Screen s = GetParam();
+        return GameWindow::drawFrame("background-" + name + "-" + std::to_string(s.dinosaur) + "-" +
+                                     std::to_string(s.width) + "x" + std::to_string(s.height));
     }
 
     // As the dinosaur's Easy button starts its stage; ends once both panels have slid in.
@@ -165,10 +140,7 @@ protected:
         return m;
     }
 
-    std::unique_ptr<Harness> harness;
-    std::unique_ptr<DesktopApp> app;
     PuzzleManager* pm = nullptr;
-    std::string skipReason;
 };
 
 TEST_P(PlayBackground, TheWallBehindTheModelIsCalmAndEveryPlaceStandsOutFromIt) {

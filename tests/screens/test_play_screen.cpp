@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GameWindow.h"
 #include "WindowFixture.h"
 #include "data/StoredSettings.h"
 #include "game/GameApp.h"
@@ -73,49 +74,23 @@ std::string pathOf(const Node& n) {
     return path;
 }
 
-class PlayScreen : public ::testing::TestWithParam<Size> {
+class PlayScreen : public ::testing::TestWithParam<Size>, public GameWindow {
 protected:
     void SetUp() override {
-        PuzzleManager::ResetStatics();
         const Size size = GetParam();
-        HarnessOptions options;
-        options.screenWidth = size.width;
-        options.screenHeight = size.height;
-        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
-        harness = std::make_unique<Harness>(options);
-        app = std::make_unique<DesktopApp>(harness->engine());
-        DesktopOptions desktop;
-        desktop.width = size.width;
-        desktop.height = size.height;
-        desktop.sound = false;
-        desktop.frames = 1 << 30;
-        if (!app->open(desktop)) {
-            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
-            app.reset();
-            return;
-        }
+        if (!openGameWindow(size.width, size.height)) return;
         harness->engine().settings().setInt(kLanguageKey, size.language);
         ASSERT_TRUE(harness->loadScene("scPuzzle")) << harness->lastError();
         pm = harness->component<PuzzleManager>("PuzzleManager");
         ASSERT_NE(pm, nullptr);
         harness->stepSeconds(1.0f);
     }
-    void TearDown() override {
-        app.reset();
-        harness.reset();
-        PuzzleManager::ResetStatics();
-    }
+    void TearDown() override { closeGameWindow(); }
 
     Frame drawFrame(const std::string& name) {
-        app->runFrame();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
-            const Size size = GetParam();
-            app->saveScreenshot(std::string(dir) + "/" + name + "-" + std::to_string(size.width) + "x" +
-                                std::to_string(size.height) + (size.language ? "-ko" : "") + ".png");
-        }
-        return f;
+        const Size size = GetParam();
+        return GameWindow::drawFrame(name + "-" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                     (size.language ? "-ko" : ""));
     }
 
     // As the first stage's Easy button starts it; ends once both panels have slid in.
@@ -178,10 +153,7 @@ protected:
 
     Node* canvasNode(const std::string& path) { return harness->find("UI Canvas/" + path); }
 
-    std::unique_ptr<Harness> harness;
-    std::unique_ptr<DesktopApp> app;
     PuzzleManager* pm = nullptr;
-    std::string skipReason;
 };
 
 TEST_P(PlayScreen, EveryControlShowsItsPictureAndEveryLabelIsDrawn) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "GameWindow.h"
 #include "WindowFixture.h"
 #include "data/StoredSettings.h"
 #include "game/GameApp.h"
@@ -25,46 +26,20 @@ struct Size {
     int language = 0;
 };
 
-class TitleScreen : public ::testing::TestWithParam<Size> {
+class TitleScreen : public ::testing::TestWithParam<Size>, public GameWindow {
 protected:
     void SetUp() override {
-        PuzzleManager::ResetStatics();
         const Size size = GetParam();
-        HarnessOptions options;
-        options.screenWidth = size.width;
-        options.screenHeight = size.height;
-        options.setup = [](Engine& e) { configureGameEngine(e, FP_CONTENT_DIR, FP_ASSETS_DIR); };
-        harness = std::make_unique<Harness>(options);
-        app = std::make_unique<DesktopApp>(harness->engine());
-        DesktopOptions desktop;
-        desktop.width = size.width;
-        desktop.height = size.height;
-        desktop.sound = false;
-        desktop.frames = 1 << 30;
-        if (!app->open(desktop)) {
-            skipReason = harness->logLines().empty() ? "no window" : harness->logLines().back();
-            app.reset();
-            return;
-        }
+        if (!openGameWindow(size.width, size.height)) return;
         harness->engine().settings().setInt(kLanguageKey, size.language);
         ASSERT_TRUE(harness->loadScene("scTitle")) << harness->lastError();
     }
-    void TearDown() override {
-        app.reset();
-        harness.reset();
-        PuzzleManager::ResetStatics();
-    }
+    void TearDown() override { closeGameWindow(); }
 
     Frame drawFrame(const std::string& name) {
-        app->runFrame();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) {
-            const Size size = GetParam();
-            app->saveScreenshot(std::string(dir) + "/title-" + name + "-" + std::to_string(size.width) + "x" +
-                                std::to_string(size.height) + (size.language ? "-ko" : "") + ".png");
-        }
-        return f;
+        const Size size = GetParam();
+        return GameWindow::drawFrame("title-" + name + "-" + std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + (size.language ? "-ko" : ""));
     }
 
     Node* titleNode(const std::string& path) { return harness->find("UI Canvas/TitleManager/" + path); }
@@ -118,9 +93,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<Harness> harness;
-    std::unique_ptr<DesktopApp> app;
-    std::string skipReason;
 };
 
 TEST_P(TitleScreen, TheHeadTheLetteringAndTheLabelShowInsideTheScreen) {
