@@ -31,43 +31,6 @@ struct Size {
     int width, height;
 };
 
-// A texel near the picture's middle whose neighbourhood is all one opaque colour, so that
-// however the picture is scaled the screen shows that colour there; uv from the top left.
-struct Probe {
-    Vec2 uv;
-    Rgb colour;
-};
-
-std::optional<Probe> plainTexelNearCentre(const Texture& t, int radius) {
-    auto texel = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
-        return std::array<int, 4>{t.rgba[i], t.rgba[i + 1], t.rgba[i + 2], t.rgba[i + 3]};
-    };
-    auto plainAround = [&](int x, int y) {
-        const auto c = texel(x, y);
-        if (c[3] < 250) return false;
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx) {
-                const auto n = texel(x + dx, y + dy);
-                const int difference = std::abs(n[0] - c[0]) + std::abs(n[1] - c[1]) + std::abs(n[2] - c[2]);
-                if (n[3] < 250 || difference > 12) return false;
-            }
-        return true;
-    };
-    const int cx = t.width / 2, cy = t.height / 2;
-    for (int ring = 0; ring < std::min(t.width, t.height) / 2 - radius; ++ring)
-        for (int y = cy - ring; y <= cy + ring; ++y)
-            for (int x = cx - ring; x <= cx + ring; ++x) {
-                if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
-                if (x < radius || y < radius || x >= t.width - radius || y >= t.height - radius) continue;
-                if (!plainAround(x, y)) continue;
-                const auto c = texel(x, y);
-                return Probe{{(static_cast<float>(x) + 0.5f) / static_cast<float>(t.width),
-                              (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height)},
-                             {c[0], c[1], c[2]}};
-            }
-    return std::nullopt;
-}
 
 class MenuScreen : public ::testing::TestWithParam<Size>, public GameWindow {
 protected:

@@ -31,42 +31,6 @@ struct Size {
     int language = 0;  // 0 English, 1 Korean
 };
 
-// A texel of the picture near its middle whose neighbourhood is all one opaque colour, so that
-// however the picture is scaled the screen shows that colour there.
-struct Probe {
-    Vec2 uv;  // from the top left
-    Rgb colour;
-};
-
-std::optional<Probe> uniformTexelNearCentre(const Texture& t, int radius) {
-    auto texel = [&](int x, int y) {
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)) * 4;
-        return std::array<int, 4>{t.rgba[i], t.rgba[i + 1], t.rgba[i + 2], t.rgba[i + 3]};
-    };
-    auto uniformAround = [&](int x, int y) {
-        const auto c = texel(x, y);
-        if (c[3] < 250) return false;
-        for (int dy = -radius; dy <= radius; ++dy)
-            for (int dx = -radius; dx <= radius; ++dx) {
-                const auto n = texel(x + dx, y + dy);
-                if (n[3] < 250 || std::abs(n[0] - c[0]) + std::abs(n[1] - c[1]) + std::abs(n[2] - c[2]) > 12) return false;
-            }
-        return true;
-    };
-    const int cx = t.width / 2, cy = t.height / 2;
-    for (int ring = 0; ring < std::min(t.width, t.height) / 2 - radius; ++ring)
-        for (int y = cy - ring; y <= cy + ring; ++y)
-            for (int x = cx - ring; x <= cx + ring; ++x) {
-                if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
-                if (x < radius || y < radius || x >= t.width - radius || y >= t.height - radius) continue;
-                if (!uniformAround(x, y)) continue;
-                const auto c = texel(x, y);
-                return Probe{{(static_cast<float>(x) + 0.5f) / static_cast<float>(t.width),
-                              (static_cast<float>(y) + 0.5f) / static_cast<float>(t.height)},
-                             {c[0], c[1], c[2]}};
-            }
-    return std::nullopt;
-}
 
 std::string pathOf(const Node& n) {
     std::string path = n.name();
@@ -109,7 +73,7 @@ protected:
         ASSERT_TRUE(image && rect);
         ASSERT_NE(image->sprite, nullptr) << "no picture";
         ASSERT_TRUE(node->activeInHierarchy()) << "not shown";
-        auto probe = uniformTexelNearCentre(*image->sprite, 6);
+        auto probe = plainTexelNearCentre(*image->sprite, 6);
         ASSERT_TRUE(probe) << "the picture has no plain patch to look for";
         const Rect r = rect->rect();
         const Vec3 local(r.x + probe->uv.x * r.width, r.y + (1.0f - probe->uv.y) * r.height, 0);
