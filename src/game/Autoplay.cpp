@@ -90,6 +90,7 @@ bool inside(const Rect& outer, const Rect& inner, float slack) {
 
 std::optional<std::vector<int>> parseAutoplayStages(const std::string& text, std::string& error) {
     if (text == "all") return stagesInUnlockOrder();
+    if (text == "park") return std::vector<int>{kAutoplayPark};
     std::vector<int> stages;
     std::stringstream items(text);
     std::string item;
@@ -100,7 +101,7 @@ std::optional<std::vector<int>> parseAutoplayStages(const std::string& text, std
                               ? parseStage(item, first) && parseStage(item, last)
                               : parseStage(item.substr(0, dash), first) && parseStage(item.substr(dash + 1), last);
         if (!good || last < first) {
-            error = "--autoplay takes all, a stage 0 to 17, a range like 0-5, or a comma list of these; not \"" + text + "\"";
+            error = "--autoplay takes all, park, a stage 0 to 17, a range like 0-5, or a comma list of these; not \"" + text + "\"";
             return std::nullopt;
         }
         for (int s = first; s <= last; ++s) stages.push_back(s);
@@ -132,6 +133,11 @@ std::vector<int> stagesInUnlockOrder() {
 
 Autoplay::Autoplay(Engine& engine, std::vector<int> stages, std::ostream& out)
     : m_engine(engine), m_stages(std::move(stages)), m_out(out) {
+    // Every stage in unlock order earns the whole park: the run ends with a visit of it.
+    m_visitPark = m_stages == stagesInUnlockOrder();
+    const auto park = std::remove(m_stages.begin(), m_stages.end(), kAutoplayPark);
+    m_visitPark = m_visitPark || park != m_stages.end();
+    m_stages.erase(park, m_stages.end());
     m_runner = std::make_unique<ScriptRunner>(run());
 }
 
@@ -150,7 +156,7 @@ void Autoplay::afterFrame() {
 bool Autoplay::finished() const { return m_runner->finished(); }
 
 bool Autoplay::succeeded() const {
-    return finished() && m_results.size() == m_stages.size() &&
+    return finished() && m_results.size() == m_stages.size() && (!m_visitPark || m_parkPlayed) &&
            std::all_of(m_results.begin(), m_results.end(), [](const StageResult& r) { return r.completed; });
 }
 
@@ -349,7 +355,8 @@ Script Autoplay::run() {
         stuck = !last.completed && !last.locked;
     }
     const auto done = std::count_if(m_results.begin(), m_results.end(), [](const StageResult& r) { return r.completed; });
-    m_out << "autoplay: " << done << " of " << m_stages.size() << " stages completed\n";
+    if (!m_stages.empty()) m_out << "autoplay: " << done << " of " << m_stages.size() << " stages completed\n";
+    if (m_visitPark && !stuck) co_await visitPark();
     m_out.flush();
 }
 

@@ -14,6 +14,10 @@
 // child taps when the title asks for it.
 //
 // One line per stage goes to the output: its index, its pieces and the game seconds it took.
+//
+// A visit of the park ("park", and the end of a run of every stage in unlock order) opens it
+// with the stage menu's park button, picks every earned dinosaur in turn, taps the ground
+// twice, lifts and drops it once and goes back, printing a line per dinosaur.
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -30,7 +34,10 @@ class Engine;
 class Node;
 class Scene;
 
-// "all", a stage "7", a range "0-5" or a comma list of these. Empty with `error` set when the
+// A stage list entry that stands for a visit of the park.
+constexpr int kAutoplayPark = -1;
+
+// "all", "park" (kAutoplayPark alone), a stage "7", a range "0-5" or a comma list of these. Empty with `error` set when the
 // text names anything else.
 std::optional<std::vector<int>> parseAutoplayStages(const std::string& text, std::string& error);
 // Every stage, in an order in which each one is open when its turn comes on a first run.
@@ -69,6 +76,9 @@ private:
 
     Script run();
     Script tapThroughTitle();
+    Script visitPark();
+    Script playParkDinosaur(int dinosaur, bool& ok);
+    Script tapScreen(Vec2 p);
     Script playStage(int stage, Way way);
     Script turnCarouselTo(int dinosaur);
     Script fitEveryPiece(StageResult& result);
@@ -118,6 +128,8 @@ private:
     std::vector<std::string> m_reported;
     std::vector<Vec3> m_loosePlaces;  // where the loose pieces stood in the last frame
     bool m_hintShowedItsPlace = false;
+    bool m_visitPark = false;
+    bool m_parkPlayed = false;  // the visit went through
 };
 
 }  // namespace fp

@@ -12,6 +12,9 @@
 #include "holder/UIGeneral.h"
 #include "holder/UIHolderCtrl.h"
 #include "menu/UIMenuCtrl.h"
+#include "park/CollectionManager.h"
+#include "park/DinoCtrl.h"
+#include "park/DinoSoundManager.h"
 #include "puzzle/BtnHintCtrl.h"
 #include "puzzle/PuzzleManager.h"
 #include "title/TitleManager.h"
@@ -70,6 +73,14 @@ void registerGameComponents(ComponentRegistry& registry) {
         .field("bgm_Drums", &TitleManager::bgm_Drums);
     registry.add<UISoundManager>("UISoundManager").field("Sounds", &UISoundManager::Sounds)
         .handler("Play_UISound", &UISoundManager::Play_UISound);
+    registry.add<CollectionManager>("CollectionManager")
+        .field("snd_Clips", &CollectionManager::snd_Clips)
+        .field("snd_BGM", &CollectionManager::snd_BGM)
+        .handler("Button_GoBack", &CollectionManager::Button_GoBack)
+        .handler("Button_Menu", &CollectionManager::Button_Menu)
+        .handler("Button_Select", &CollectionManager::Button_Select);
+    registry.add<DinoCtrl>("DinoCtrl").field("m_fSpeed", &DinoCtrl::m_fSpeed).field("m_Index", &DinoCtrl::m_Index);
+    registry.add<DinoSoundManager>("DinoSoundManager").handler("Play_Audio", &DinoSoundManager::Play_Audio);
 }
 
 }  // namespace fp

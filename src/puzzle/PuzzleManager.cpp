@@ -156,6 +156,11 @@ void PuzzleManager::readBackKey(bool& frameOver) {
 }
 
 void PuzzleManager::update() {
+    // A park that cannot be loaded leaves this scene running with its stage menu on screen: the
+    // menu takes over again, so that a stage (or another try at the park) can start.
+    const bool parkFailedToLoad = puzzleState == PuzzleState::Collection && !isFading && !m_isFadingOut &&
+                                  !engine().lastSceneError().empty();
+    if (parkFailedToLoad) puzzleState = PuzzleState::Menu;
     if (isAllOut) Move_AllOut();
     if (isAllIn) Move_AllIn();
     bool frameOver = false;

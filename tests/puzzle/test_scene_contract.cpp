@@ -368,6 +368,7 @@ protected:
             EXPECT_TRUE(scene) << error;
             if (!scene) continue;
             out += "== scenes/" + name + "\n";
+            m_modelParts.clear();  // numbered within each file, so that a new file shifts no other
             for (size_t i = 0; i < scene->rootCount(); ++i) dumpNode(*scene->root(i), 0, out);
         }
         for (const std::string& name : contentFiles("prefabs")) {
@@ -375,6 +376,7 @@ protected:
             auto prefab = library->loadPrefab(h->engine(), name, error);
             if (!prefab) continue;
             out += "== prefabs/" + name + "\n";
+            m_modelParts.clear();
             dumpNode(*prefab->root, 0, out);
         }
         return out;
@@ -401,7 +403,7 @@ protected:
     }
 
     // Assets by the path they were loaded by; the meshes and materials inside a model, which no
-    // path names, by the order they first show in the dump.
+    // path names, by the order they first show in the file's dump.
     Json nameAssets(Json shown) {
         if (shown.is_object() && shown.size() == 1 && shown.contains("asset")) {
             const auto address = shown["asset"].get<uintptr_t>();

@@ -485,6 +485,7 @@ std::shared_ptr<AnimationClip> ModelBuilder::buildClip(Node& root, int index) {
         if (!loop.IsBool()) throw ModelError(what + ": extras \"loop\" must be true or false");
         clip->loop = loop.Get<bool>();
     }
+    if (src.extras.IsObject() && src.extras.Has("events")) clip->events = readClipEvents(src.extras.Get("events"), what);
     for (size_t c = 0; c < src.channels.size(); ++c) {
         const tinygltf::AnimationChannel& channel = src.channels[c];
         const std::string where = what + " channel " + std::to_string(c);
@@ -505,6 +506,46 @@ std::shared_ptr<AnimationClip> ModelBuilder::buildClip(Node& root, int index) {
     }
     clip->length = clip->lastKeyTime();
     return clip;
+}
+
+// extras {"events": [{"time": 0.25, "function": "Play_Audio", "int": 0}, ...]}: calls of a
+// handler of the model at chosen times of the clip ("handler" is taken as well as "function";
+// the argument is "int", "float" or "string", or none).
+std::vector<AnimationEvent> ModelBuilder::readClipEvents(const tinygltf::Value& list, const std::string& what) const {
+    if (!list.IsArray()) throw ModelError(what + ": extras \"events\" must be a list");
+    if (list.ArrayLen() > kMaxClipEvents)
+        throw ModelError(what + ": more than " + std::to_string(kMaxClipEvents) + " events");
+    std::vector<AnimationEvent> events;
+    for (size_t i = 0; i < list.ArrayLen(); ++i) {
+        const tinygltf::Value& e = list.Get(static_cast<int>(i));
+        const std::string where = what + " event " + std::to_string(i);
+        if (!e.IsObject()) throw ModelError(where + ": must be an object");
+        const tinygltf::Value& time = e.Get("time");
+        const double t = time.IsNumber() ? time.GetNumberAsDouble() : -1;
+        if (!(std::isfinite(t) && t >= 0)) throw ModelError(where + ": \"time\" must be a number of seconds from 0");
+        const char* nameKey = e.Has("function") ? "function" : "handler";
+        const tinygltf::Value& name = e.Get(nameKey);
+        if (!name.IsString() || name.Get<std::string>().empty())
+            throw ModelError(where + ": \"function\" must name a handler");
+        AnimationEvent event = AnimationEvent::call(static_cast<float>(t), name.Get<std::string>());
+        if (e.Has("int")) {
+            const tinygltf::Value& v = e.Get("int");
+            const double n = v.IsNumber() ? v.GetNumberAsDouble() : 0.5;
+            if (!(n == std::floor(n) && std::abs(n) <= 2147483647.0)) throw ModelError(where + ": \"int\" must be a whole number");
+            event = AnimationEvent::withInt(event.time, event.handler, static_cast<int>(n));
+        } else if (e.Has("float")) {
+            const tinygltf::Value& v = e.Get("float");
+            const double n = v.IsNumber() ? v.GetNumberAsDouble() : NAN;
+            if (!std::isfinite(n)) throw ModelError(where + ": \"float\" must be a number");
+            event = AnimationEvent::withFloat(event.time, event.handler, static_cast<float>(n));
+        } else if (e.Has("string")) {
+            const tinygltf::Value& v = e.Get("string");
+            if (!v.IsString()) throw ModelError(where + ": \"string\" must be a text");
+            event = AnimationEvent::withString(event.time, event.handler, v.Get<std::string>());
+        }
+        events.push_back(std::move(event));
+    }
+    return events;
 }
 
 std::vector<float> ModelBuilder::keyTimes(const tinygltf::AnimationSampler& sampler, const std::string& where,

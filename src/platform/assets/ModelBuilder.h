@@ -21,6 +21,7 @@ constexpr size_t kMaxModelNodes = 65536;
 constexpr size_t kMaxModelVertices = size_t(1) << 22;  // per primitive
 constexpr size_t kMaxModelJoints = 1024;
 constexpr int kMaxModelDepth = 128;
+constexpr size_t kMaxClipEvents = 4096;  // per animation
 
 class ModelBuilder {
 public:
@@ -50,6 +51,7 @@ private:
     void attachColliders();
     void attachAnimations(Node& root);
     std::shared_ptr<AnimationClip> buildClip(Node& root, int index);
+    std::vector<AnimationEvent> readClipEvents(const tinygltf::Value& list, const std::string& what) const;
     std::vector<float> keyTimes(const tinygltf::AnimationSampler& sampler, const std::string& where,
                                 Interpolation& interpolation, size_t& valueStride) const;
     void readVec3Curve(const tinygltf::AnimationSampler& sampler, const std::string& where, bool mirror,

@@ -27,7 +27,10 @@
 // Animations: each becomes an AnimationClip (translation, rotation and scale; LINEAR, STEP, and
 // CUBICSPLINE through its keys) with tracks named by node path below the root. The root gets
 // an Animator with one state per clip, named after the clip, playing the first; an animation
-// whose extras say {"loop": true} loops.
+// whose extras say {"loop": true} loops. Extras {"events": [{"time": 0.25, "function":
+// "Play_Audio", "int": 0}]} become the clip's events (the argument may also be "float" or
+// "string"). The model's animator declares no parameters: content adds them, with states
+// and transitions, as an override of the copy's "Animator".
 //
 // Every index, count, byte range and number read from the file is checked; a damaged model
 // gives an error naming the file and the fault. Files outside the model's folder are never

@@ -31,6 +31,9 @@ Engine::~Engine() {
 }
 
 void Engine::loadScene(const std::string& name) {
+    // The error, if any, is this request's own: a scene that asked for another can tell that
+    // its request failed (and that it is still running) from lastSceneError().
+    m_lastSceneError.clear();
     if (m_inFrame) {
         m_pendingScene = name;
         m_hasPendingScene = true;

@@ -64,7 +64,9 @@ public:
 
     // Scenes.
     void setSceneLoader(SceneLoader loader) { m_sceneLoader = std::move(loader); }
-    // Requested during a frame: happens at the end of it. Outside a frame: at once.
+    // Requested during a frame: happens at the end of it. Outside a frame: at once. A load
+    // that fails is logged and leaves the current scene running, with lastSceneError() set
+    // until the next request.
     void loadScene(const std::string& name);
     const std::string& lastSceneError() const { return m_lastSceneError; }
     // Replaces the current scene with one built by hand (tests, tools).
