@@ -16,7 +16,7 @@
 
 namespace fp {
 
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 class Camera;
 class DinoCtrl;

@@ -10,7 +10,7 @@
 
 namespace fp {
 
-class AudioClip;
+struct AudioClip;
 class AudioSource;
 
 class DinoSoundManager : public ComponentOf<DinoSoundManager> {
