@@ -91,7 +91,12 @@ TEST_F(DesktopAppTest, UnwritableScreenshotMakesTheRunFail) {
 TEST_F(DesktopAppTest, WindowEventsReachTheGameAsInputFromTheBottomLeft) {
     openWindow(640, 360);
     SKIP_WITHOUT_WINDOW();
-    drawFrame(2);  // the display's own events about the new window come first
+    // The display's own events about the new window (the pointer entering it where it happens to
+    // be) come first; on a busy machine they can take a few frames to arrive.
+    for (int i = 0; i < 10; ++i) {
+        drawFrame(1);
+        SDL_Delay(10);
+    }
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;
     down.button.button = SDL_BUTTON_LEFT;
