@@ -30,12 +30,6 @@ struct Size {
     int language = 0;  // 0 English, 1 Korean
 };
 
-std::string pathOf(const Node& n) {
-    std::string path = n.name();
-    for (const Node* p = n.parent(); p && p->parent(); p = p->parent()) path = p->name() + "/" + path;
-    return path;
-}
-
 // Pixels of a rectangle of the screen that differ between two frames.
 int changedPixels(const Frame& a, const Frame& b, Vec2 from, Vec2 to) {
     int changed = 0;
@@ -66,43 +60,6 @@ protected:
         const Size size = GetParam();
         return GameWindow::drawFrame("park-" + name + "-" + std::to_string(size.width) + "x" +
                                      std::to_string(size.height) + (size.language ? "-ko" : ""));
-    }
-
-    void expectPictureShown(const Frame& frame, Node* node) {
-        SCOPED_TRACE(pathOf(*node));
-        auto* image = node->getComponent<Image>();
-        auto* rect = node->getComponent<RectTransform>();
-        ASSERT_TRUE(image && rect);
-        ASSERT_NE(image->sprite, nullptr) << "no picture";
-        ASSERT_TRUE(node->activeInHierarchy()) << "not shown";
-        auto probe = plainTexelNearCentre(*image->sprite, 6);
-        ASSERT_TRUE(probe) << "the picture has no plain patch to look for";
-        const Rect r = rect->rect();
-        const Vec3 local(r.x + probe->uv.x * r.width, r.y + (1.0f - probe->uv.y) * r.height, 0);
-        const Vec2 screen = Canvas::rootOf(*node)->worldToScreenPoint(node->transformPoint(local));
-        const Rgb expected = rgb(Color(static_cast<float>(probe->colour.r) / 255.0f * image->color.r,
-                                       static_cast<float>(probe->colour.g) / 255.0f * image->color.g,
-                                       static_cast<float>(probe->colour.b) / 255.0f * image->color.b, 1));
-        EXPECT_TRUE(near(frame.at(screen), expected, 24))
-            << "at " << screen.x << ", " << screen.y << " the screen shows " << frame.at(screen) << ", the picture "
-            << expected;
-    }
-
-    void expectTextDrawn(const Frame& frame, Node* node) {
-        auto* text = node->getComponent<Text>();
-        auto* rect = node->getComponent<RectTransform>();
-        ASSERT_TRUE(text && rect) << pathOf(*node);
-        ASSERT_FALSE(text->text.empty()) << pathOf(*node);
-        const Rect r = rect->rect();
-        Canvas* canvas = Canvas::rootOf(*node);
-        const Vec2 a = canvas->worldToScreenPoint(node->transformPoint(Vec3(r.x, r.y, 0)));
-        const Vec2 b = canvas->worldToScreenPoint(node->transformPoint(Vec3(r.x + r.width, r.y + r.height, 0)));
-        const Rgb ink = rgb(text->color);
-        int inked = 0;
-        for (int y = static_cast<int>(std::min(a.y, b.y)); y < static_cast<int>(std::max(a.y, b.y)); ++y)
-            for (int x = static_cast<int>(std::min(a.x, b.x)); x < static_cast<int>(std::max(a.x, b.x)); ++x)
-                inked += near(frame.at(x, y), ink, 20) ? 1 : 0;
-        EXPECT_GT(inked, 20) << pathOf(*node) << " \"" << text->text << "\" is not drawn";
     }
 
     void expectTextsAndSymbolsShown(const Frame& frame, Node* root) {
