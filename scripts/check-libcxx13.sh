@@ -10,7 +10,10 @@ if [ ! -d "$libcxx" ]; then
   exit 1
 fi
 stb="$(dirname "$(find /usr/include -name stb_image.h -print -quit)")"
-mapfile -t sources < <(cd "$root" && find src -name '*.cpp' -not -path 'src/platform/desktop/*' -not -path 'src/app/*' | sort)
+# The browser backend needs emscripten's headers: the web build compiles it with clang 14 and
+# emscripten's own libc++.
+mapfile -t sources < <(cd "$root" && find src -name '*.cpp' -not -path 'src/platform/desktop/*' -not -path 'src/app/*' \
+  -not -path 'src/platform/web/*' | sort)
 printf '%s\n' "${sources[@]}" | (cd "$root" && xargs -P "$(nproc)" -I{} \
   "$cxx" -std=c++20 -fsyntax-only -nostdinc++ -isystem "$libcxx" -Wno-deprecated-experimental-coroutine \
   -DGLM_FORCE_XYZW_ONLY -DGLM_ENABLE_EXPERIMENTAL -DFP_VERSION='"check"' -Isrc -isystem "$stb" {})

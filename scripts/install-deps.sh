@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game needs: `install-deps.sh play` what building and playing
-# it needs, `install-deps.sh` (or `check`) that and what the tests, the fuzzers and the model
-# checks need too. Idempotent and non-interactive: does nothing when everything is installed.
+# it needs, `install-deps.sh web` that and what the web page needs (emscripten, Node.js),
+# `install-deps.sh` (or `check`) all of it and what the tests, the fuzzers, the model checks and
+# the browser test need too. Idempotent and non-interactive: does nothing when everything is
+# installed.
 set -euo pipefail
 
 what="${1:-check}"
 case "$what" in
-  play | check) ;;
-  *) echo "usage: $0 [play|check]" >&2; exit 2 ;;
+  play | web | check) ;;
+  *) echo "usage: $0 [play|web|check]" >&2; exit 2 ;;
 esac
 
 # Building and playing: the compiler, the libraries, the font the asset tool draws from.
@@ -22,6 +24,16 @@ packages=(
 if [ "$what" = check ]; then
   packages+=(clang-14 libclang-rt-14-dev libc++-13-dev libc++abi-13-dev
              libgtest-dev libgmock-dev libbenchmark-dev xvfb)
+fi
+# The web page: the compiler, and Node.js for packing and serving it; the browser test drives
+# Debian's Chromium.
+if [ "$what" = web ] || [ "$what" = check ]; then
+  packages+=(emscripten)
+fi
+if [ "$what" = check ]; then
+  packages+=(chromium)
+fi
+if [ "$what" != play ]; then
   if ! command -v npm >/dev/null 2>&1 || ! command -v node >/dev/null 2>&1; then
     packages+=(nodejs npm)
   fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer + UndefinedBehaviorSanitizer (warnings are errors),
-# generates the assets and checks every model with the Khronos glTF validator, fuzzes the readers of outside bytes for a bounded time and runs every
-# test (under a virtual X display, for the screenshot tests).
+# generates the assets and checks every model with the Khronos glTF validator, fuzzes the readers of outside bytes for a bounded time, builds the
+# web page and plays it in Chromium (screenshots in build/web/browser-test), and runs every test
+# (under a virtual X display, for the screenshot tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -9,4 +10,8 @@ cmake --preset asan
 cmake --build --preset asan
 bash scripts/validate-gltf.sh build/asan/assets
 bash scripts/fuzz.sh "${FP_FUZZ_SECONDS:-60}"
+# The web page, built once (optimised) from the assets just generated, and played in Chromium.
+FP_WEB_HOST_ASSETS="$PWD/build/asan/assets" bash scripts/web.sh --build-only
+(cd web && npm ci --no-audit --no-fund --loglevel=error)
+node web/test/browser-test.mjs --site build/web/site --out build/web/browser-test
 xvfb-run -a -s "-screen 0 2560x1440x24" ctest --preset asan

@@ -9,6 +9,10 @@
 #ifdef FP_WITH_DESKTOP
 #include "platform/desktop/DesktopApp.h"
 #endif
+#ifdef FP_WITH_WEB
+#include "platform/web/WebApp.h"
+#include "platform/web/WebPage.h"
+#endif
 
 #ifdef FP_WITH_DESKTOP
 namespace {
@@ -49,6 +53,40 @@ private:
 }  // namespace
 #endif
 
+#ifdef FP_WITH_WEB
+namespace {
+
+// The game in the page: the files live in the page's memory (content and assets fetched next to
+// the page), the data folder on IndexedDB.
+constexpr const char* kWebDataFolder = "/save";
+
+class WebGameWindow : public fp::GameWindow {
+public:
+    explicit WebGameWindow(fp::Engine& engine) : m_app(engine) {}
+    bool open(const fp::LaunchOptions& options) override {
+        fp::WebOptions web;
+        if (!options.scene.empty()) web.firstScene = options.scene;
+        return m_app.open(web);
+    }
+    bool runFrame() override { return m_app.runFrame(); }
+    int run() override { m_app.run(); }
+
+private:
+    fp::WebApp m_app;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    static std::vector<std::string> args(argv + 1, argv + argc);
+    for (const char* a : {"--content-dir", "/game/content", "--assets-dir", "/game/assets", "--data-dir", kWebDataFolder})
+        args.emplace_back(a);
+    fp::WebPage::start(kWebDataFolder, [] {
+        fp::runGame(args, "fossil-puzzle", [](fp::Engine& engine) { return std::make_unique<WebGameWindow>(engine); });
+    });
+    return 0;  // the page goes on: the game starts once its stored data and title files are there
+}
+#else
 int main(int argc, char** argv) {
     const auto processStart = std::chrono::steady_clock::now();
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -61,3 +99,4 @@ int main(int argc, char** argv) {
     return fp::runGame(args, argc > 0 ? argv[0] : "fossil-puzzle");
 #endif
 }
+#endif

@@ -1,9 +1,11 @@
 #include "data/SaveFile.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "data/GameDataCodec.h"
 #include "platform/storage/Files.h"
+#include "platform/storage/StorageFlush.h"
 
 namespace fp {
 
@@ -85,6 +87,28 @@ std::string settleUnusable(const std::string& path, const SaveFileRead& file) {
            (movedTo.empty() ? "it could not be moved aside (" + why + ")" : "moved it to " + movedTo);
 }
 
+// Where storage needs a flush, the save is done only once the flush has stored it. A flush that
+// answers at once and fails fails the save; one that answers later tells `whenStored`.
+bool flushWritten(std::string* error, const FlushDone& whenStored) {
+    StorageFlush* flush = storageFlush();
+    if (!flush) {
+        if (whenStored) whenStored(true, {});
+        return true;
+    }
+    struct Answer {
+        bool given = false;
+        bool stored = false;
+        std::string why;
+    };
+    auto answer = std::make_shared<Answer>();  // outlives this call when the answer comes later
+    flush->flush([answer, whenStored](bool ok, const std::string& reason) {
+        *answer = {true, ok, reason};
+        if (whenStored) whenStored(ok, reason);
+    });
+    if (answer->given && !answer->stored) setError(error, "the save was written but not stored: " + answer->why);
+    return !answer->given || answer->stored;
+}
+
 }  // namespace
 
 std::string saveFilePath(const std::string& dataDir) { return dataDir + "/savedGame.gd"; }
@@ -119,7 +143,8 @@ std::string moveDamagedAside(const std::string& path, std::string* error) {
     return renameToFreeName(path, path + ".damaged", error);
 }
 
-bool writeSaveFile(const std::string& path, const GameData& data, std::string* error, std::string* backupError) {
+bool writeSaveFile(const std::string& path, const GameData& data, std::string* error, std::string* backupError,
+                   const FlushDone& whenStored) {
     SaveFileRead previous = readSaveFile(path);
     GameData record = data;
     if (previous.status == Status::Unreadable) {
@@ -137,7 +162,8 @@ bool writeSaveFile(const std::string& path, const GameData& data, std::string* e
             return false;
         }
     }
-    return writeFileAtomic(path, encodeGameData(record), error);
+    if (!writeFileAtomic(path, encodeGameData(record), error)) return false;
+    return flushWritten(error, whenStored);
 }
 
 ProgressLoad loadProgress(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "data/GameData.h"
+#include "platform/storage/StorageFlush.h"
 
 namespace fp {
 
@@ -47,8 +48,10 @@ std::string moveDamagedAside(const std::string& path, std::string* error);
 // written is reported in `backupError` and does not stop the save); a damaged one is moved
 // aside, and if it cannot be, nothing is written; one that cannot be read is left as it is and
 // nothing is written. On failure returns false with the reason and leaves the file as it was.
+// Where the storage needs a flush (storageFlush()), the written files are flushed last: a flush
+// that fails at once fails the save; one that answers later tells `whenStored`.
 bool writeSaveFile(const std::string& path, const GameData& data, std::string* error,
-                   std::string* backupError = nullptr);
+                   std::string* backupError = nullptr, const FlushDone& whenStored = {});
 
 // What the puzzle scene starts from, decided from the save file and its last good copy.
 struct ProgressLoad {
