@@ -86,6 +86,27 @@ class Player {
   where(p) { return this.page.evaluate((q) => Module.fpTest.where(q), p); }
   status() { return this.page.evaluate(() => (window.Module && Module.fpTest ? Module.fpTest.status() : { scene: '' })); }
   async shown(p) { return (await this.where(p)).shown === true; }
+  // The colour drawn at a point (CSS pixels), read from the canvas right after the game's frame
+  // (the read buffer the game left bound is put back).
+  pixel(p) {
+    return this.page.evaluate((q) => new Promise((resolve) => requestAnimationFrame(() => {
+      const canvas = document.getElementById('canvas');
+      const gl = canvas.getContext('webgl2');
+      const ratio = canvas.width / canvas.clientWidth;
+      const bound = gl.getParameter(gl.READ_FRAMEBUFFER_BINDING);
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, null);
+      const rgba = new Uint8Array(4);
+      gl.readPixels(Math.round(q.x * ratio), Math.round(canvas.height - 1 - q.y * ratio), 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+      gl.bindFramebuffer(gl.READ_FRAMEBUFFER, bound);
+      resolve(Array.from(rgba));
+    })), p);
+  }
+  // The dig site behind the menu and the skeleton is pale rock: a black frame there means the
+  // backdrop was not drawn.
+  async expectBackdropAt(p, what) {
+    const [r, g, b] = await this.pixel(p);
+    if (r + g + b < 360) throw new Error(`${what} at (${p.x}, ${p.y}) is drawn ${r},${g},${b}: the dig site is missing`);
+  }
   // Two animation frames: the game has seen what was sent before.
   frame() { return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))); }
   async waitFor(what, condition, seconds = 30) {
@@ -207,6 +228,7 @@ async function playStage0(player, shots) {
   }, 60);
   await player.page.waitForTimeout(1500);  // the panels slide in
   await player.page.screenshot({ path: shots.play });
+  await player.expectBackdropAt({ x: PHONE.width / 2, y: PHONE.height * 0.3 }, 'the wall above the skeleton');
 
   // One finger pressed on the skeleton and dragged turns it (a bone is thin: the middle of
   // each place in turn until one is under the finger).
@@ -317,6 +339,7 @@ async function main() {
       await tapThroughTitle(player);
       await player.waitFor('the stage menu', () => menuAtRest(player), 60);
       await page.screenshot({ path: shots.menu });
+      await player.expectBackdropAt({ x: PHONE.width / 2, y: PHONE.height - 4 }, 'the floor below the stage cards');
     });
     let firstVisit = {};
     await check('the rest of the files arrive while the title and menu play', async () => {
@@ -340,6 +363,31 @@ async function main() {
       await tapThroughTitle(player);
       await player.waitFor('the stage menu offline', () => menuAtRest(player), 60);
       await context.setOffline(false);
+    });
+    await check('a page opened at a desktop window\'s size draws at that size and answers the mouse', async () => {
+      const desktop = await context.newPage();
+      try {
+        await desktop.setViewportSize({ width: 1280, height: 720 });
+        const looker = new Player(desktop, null);
+        await desktop.goto(url);
+        await looker.waitFor('the title', () => looker.shown('UI Canvas/TitleManager/Txt_Tap'), 60);
+        const canvas = await desktop.evaluate(() => { const c = document.getElementById('canvas'); return { w: c.width, h: c.height }; });
+        if (canvas.w !== 1280 || canvas.h !== 720) throw new Error(`the canvas draws ${canvas.w}x${canvas.h} pixels in a 1280x720 window`);
+        const tap = await looker.where('UI Canvas/TitleManager/Txt_Tap');
+        if (!(tap.centre.x > 0 && tap.centre.x < 1280 && tap.centre.y > 0 && tap.centre.y < 720)) throw new Error('the title\'s tap text is off the window');
+        await desktop.waitForTimeout(1500);
+        await desktop.screenshot({ path: path.join(out, 'title-1280x720.png') });
+        await looker.waitFor('the title to leave', async () => {
+          if (!(await looker.shown('UI Canvas/TitleManager/Txt_Tap'))) return true;
+          const at = await looker.where('UI Canvas/TitleManager/Txt_Tap');
+          await desktop.mouse.click(at.centre.x, at.centre.y);
+          await desktop.waitForTimeout(700);
+          return !(await looker.shown('UI Canvas/TitleManager/Txt_Tap'));
+        }, 60);
+        await looker.waitFor('the stage menu', async () => (await looker.status()).scene === 'scPuzzle' && (await looker.shown('UI Canvas/Panel_Menu')), 60);
+      } finally {
+        await desktop.close().catch(() => {});
+      }
     });
     const all = firstVisit;
     const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);

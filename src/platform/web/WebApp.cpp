@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/content/ContentLibrary.h"
 #include "platform/core/Engine.h"
@@ -26,6 +27,18 @@ constexpr int kSamples = 4;
 std::string glString(GLenum name) {
     const GLubyte* s = glGetString(name);
     return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// Browsers name their renderer "WebKit WebGL"; where they allow it, the real GPU (or SwiftShader,
+// Chromium's software GL) is behind the debug-renderer extension.
+std::string unmaskedRenderer(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    constexpr GLenum kUnmaskedRenderer = 0x9246;  // UNMASKED_RENDERER_WEBGL
+    if (!emscripten_webgl_enable_extension(context, "WEBGL_debug_renderer_info")) return "";
+    char* name = emscripten_webgl_get_parameter_utf8(kUnmaskedRenderer);
+    if (!name) return "";
+    std::string text = name;
+    free(name);
+    return text;
 }
 
 bool isSoftwareRenderer(const std::string& renderer) {
@@ -95,13 +108,16 @@ bool WebApp::open(const WebOptions& options) {
         return false;
     }
     // Software GL (SwiftShader, llvmpipe) cannot afford multisampling, as on the desktop.
-    const std::string renderer = glString(GL_RENDERER) + " " + glString(GL_VERSION);
+    const std::string renderer = glString(GL_RENDERER) + " " + glString(GL_VERSION) + " " + unmaskedRenderer(m_context);
     const int samples = isSoftwareRenderer(renderer) ? 0 : kSamples;
     m_renderer = std::make_unique<GlRenderer>(log);
     if (!m_renderer->init(GlslDialect::Es300, samples)) {
         log.write("page: the renderer cannot start on WebGL 2");
         return false;
     }
+    // Without multisampling the frame is drawn straight into the canvas, and Chromium shows
+    // nothing of a still backdrop copied into a canvas: the backdrop is then drawn every frame.
+    if (samples == 0) m_renderer->options().keepStillBackdrop = false;
     updateGeometry();
     m_input.listen(m_options.canvas.c_str(), &m_geometry);
     m_mixer = OpenAlMixer::install(m_engine, m_options.sound);
@@ -154,7 +170,11 @@ void WebApp::updateGeometry() {
     const int height = std::clamp(static_cast<int>(std::lround(cssHeight * ratio)), 1, kMaxCanvasPixels);
     m_geometry.cssWidth = cssWidth;
     m_geometry.cssHeight = cssHeight;
-    if (width != m_geometry.pixelWidth || height != m_geometry.pixelHeight)
+    // Compared with the element itself, not with what was asked last: a fresh canvas is 300x150
+    // whatever this app assumed before its first frame.
+    int canvasWidth = 0, canvasHeight = 0;
+    emscripten_get_canvas_element_size(m_options.canvas.c_str(), &canvasWidth, &canvasHeight);
+    if (width != canvasWidth || height != canvasHeight)
         emscripten_set_canvas_element_size(m_options.canvas.c_str(), width, height);
     m_geometry.pixelWidth = width;
     m_geometry.pixelHeight = height;
