@@ -16,11 +16,15 @@
 // off-screen and copied in, as before they were made), on (1), or every other frame (2): a
 // before and after over the same stage in the same minutes of a shared machine, reported as
 // plain_* and saving_* with their ratios.
+//
+// FP_BENCH_FRAME_LOG=path writes one line per frame (number; whole, logic and drawing milliseconds; GPU
+// uploads, still backdrop redrawn, triangles; what it was doing), to find out what the slowest frames spend their time on.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -131,6 +135,7 @@ struct FrameMarks {
     double logicSeconds() const {
         return std::chrono::duration<double>((drawStart - start) + (stepEnd - drawEnd)).count();
     }
+    double drawSeconds() const { return std::chrono::duration<double>(drawEnd - drawStart).count(); }
 };
 
 struct StageRun {
@@ -200,6 +205,10 @@ void BM_WholeStageFrames(benchmark::State& state) {
     std::vector<double> playLogic;
     bool completed = false;
     double floorSeconds = 0;
+    const char* frameLogPath = std::getenv("FP_BENCH_FRAME_LOG");
+    std::ofstream frameLog;
+    if (frameLogPath && *frameLogPath)
+        frameLog.open(std::string(frameLogPath) + "_" + std::to_string(height) + "_" + std::to_string(saving));
     for (auto _ : state) {
         floorSeconds = floor.measure(run.app->geometry().drawableWidth, run.app->geometry().drawableHeight);
         if (!run.harness->loadScene("scPuzzle")) {
@@ -216,6 +225,12 @@ void BM_WholeStageFrames(benchmark::State& state) {
             stats.frameEnded(seconds);
             (plainFrame ? plainFrames : savingFrames).record(seconds, stats.causes().back());
             if (stats.causes().back() == FrameCause::Play) playLogic.push_back(run.marks->logicSeconds());
+            if (frameLog)
+                frameLog << stats.seconds().size() << ' ' << seconds * 1000.0 << ' '
+                         << run.marks->logicSeconds() * 1000.0 << ' ' << run.marks->drawSeconds() * 1000.0 << ' '
+                         << run.app->renderer().stats().uploads << ' ' << run.app->renderer().stats().stillRedrawn
+                         << ' ' << run.app->renderer().stats().triangles << ' ' << frameCauseName(stats.causes().back())
+                         << '\n';
             return more;
         });
         completed = code == 0;

@@ -77,6 +77,7 @@ Node* Node::addChild(std::unique_ptr<Node> child) {
     raw->m_parent = this;
     raw->setSceneRecursive(m_scene);
     m_children.push_back(std::move(child));
+    raw->markLayoutChanged();
     if (m_scene) m_scene->onNodeReparented(*raw, wasActive);
     return raw;
 }
@@ -111,7 +112,13 @@ void Node::setParent(Node* newParent, bool keepWorld) {
         m_localScale = {safeDiv(worldScale.x, parentScale.x), safeDiv(worldScale.y, parentScale.y),
                         safeDiv(worldScale.z, parentScale.z)};
     }
+    markLayoutChanged();
     if (m_scene) m_scene->onNodeReparented(*this, wasActive);
+}
+
+void Node::markLayoutChanged() {
+    m_layoutChanged = true;
+    for (Node* n = m_parent; n && !n->m_layoutChangedBelow; n = n->m_parent) n->m_layoutChangedBelow = true;
 }
 
 namespace {
@@ -181,6 +188,7 @@ void Node::setActive(bool active) {
     if (m_active == active) return;
     bool was = activeInHierarchy();
     m_active = active;
+    markLayoutChanged();
     bool now = activeInHierarchy();
     if (was != now && m_scene) m_scene->onActivationChanged(*this, now);
 }
@@ -256,6 +264,7 @@ Component* Node::attachComponent(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_node = this;
     m_components.push_back(std::move(component));
+    markLayoutChanged();
     if (m_scene) m_scene->onComponentAttached(*raw);
     return raw;
 }

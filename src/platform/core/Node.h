@@ -145,6 +145,15 @@ public:
 
     bool isDestroyed() const { return m_destroyed; }
 
+    // Change flags for the UI's layout: a node is marked when its place in its parent's
+    // rectangle has to be worked out again (re-parented, shown or hidden, a component added, a
+    // rectangle's setter), and every node above it learns that something below changed, so a
+    // layout pass goes straight to the changes and skips the rest. Only layout passes clear them.
+    void markLayoutChanged();
+    bool layoutChanged() const { return m_layoutChanged; }
+    bool layoutChangedBelow() const { return m_layoutChangedBelow; }
+    void clearLayoutChanges() { m_layoutChanged = m_layoutChangedBelow = false; }
+
 private:
     friend class Scene;
     friend class Engine;
@@ -159,6 +168,8 @@ private:
     int m_layer = 0;
     bool m_active = true;
     bool m_destroyed = false;
+    bool m_layoutChanged = false;
+    bool m_layoutChangedBelow = false;
     Node* m_parent = nullptr;
     Scene* m_scene = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;

@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 #include "platform/core/Component.h"
@@ -8,7 +9,15 @@
 
 namespace fp {
 
-Scene::Scene(Engine& engine, std::string name) : m_engine(engine), m_name(std::move(name)) {}
+namespace {
+uint64_t firstHierarchyValue() {
+    static std::atomic<uint64_t> scenesMade{0};
+    return ++scenesMade << 40;
+}
+}  // namespace
+
+Scene::Scene(Engine& engine, std::string name)
+    : m_engine(engine), m_name(std::move(name)), m_hierarchyChanges(firstHierarchyValue()) {}
 
 Scene::~Scene() {
     if (m_live && !m_tearingDown) tearDown();
@@ -25,6 +34,8 @@ Node* Scene::addRoot(std::unique_ptr<Node> node) {
     raw->m_parent = nullptr;
     raw->setSceneRecursive(this);
     m_roots.push_back(std::move(node));
+    ++m_hierarchyChanges;
+    raw->markLayoutChanged();
     if (m_live && raw->activeSelf()) onActivationChanged(*raw, true);
     return raw;
 }
@@ -34,12 +45,14 @@ std::unique_ptr<Node> Scene::takeRoot(Node* node) {
     if (it == m_roots.end()) return nullptr;
     auto out = std::move(*it);
     m_roots.erase(it);
+    ++m_hierarchyChanges;
     return out;
 }
 
 void Scene::pushRoot(std::unique_ptr<Node> node) {
     node->setSceneRecursive(this);
     m_roots.push_back(std::move(node));
+    ++m_hierarchyChanges;
 }
 
 Node* Scene::find(std::string_view name) const {
@@ -221,6 +234,7 @@ void Scene::onComponentEnabledChanged(Component& c, bool nowEnabled) {
 }
 
 void Scene::onComponentAttached(Component& c) {
+    ++m_hierarchyChanges;
     if (!m_live || m_tearingDown || !c.node()->activeInHierarchy()) return;
     c.m_awoken = true;
     c.awake();
@@ -231,6 +245,7 @@ void Scene::onComponentAttached(Component& c) {
 }
 
 void Scene::onNodeReparented(Node& node, bool wasActive) {
+    ++m_hierarchyChanges;
     bool now = node.activeInHierarchy();
     if (now != wasActive) onActivationChanged(node, now);
 }
@@ -277,6 +292,7 @@ void Scene::destroyComponentNow(Node& node, Component* c) {
     if (c->m_awoken) c->onDestroy();
     auto it = std::find_if(node.m_components.begin(), node.m_components.end(), [c](auto& p) { return p.get() == c; });
     if (it != node.m_components.end()) node.m_components.erase(it);
+    ++m_hierarchyChanges;
     node.m_removedComponents.erase(std::remove(node.m_removedComponents.begin(), node.m_removedComponents.end(), c),
                                    node.m_removedComponents.end());
 }
@@ -297,6 +313,7 @@ void Scene::destroyNow(Node* node) {
             }
         }
     std::unique_ptr<Node> owned = node->m_parent ? node->detach() : takeRoot(node);
+    ++m_hierarchyChanges;
     // `owned` goes out of scope here: the subtree is freed.
 }
 

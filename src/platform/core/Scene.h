@@ -64,6 +64,10 @@ public:
     // Counts the calls above that destroyed something: unchanged, every node and component
     // seen before is still there.
     uint64_t destroyRequests() const { return m_destroyRequests; }
+    // Changes whenever a node joins, leaves or moves in the hierarchy, or a component is added
+    // or removed: unchanged, lists of nodes or components found in the scene still hold. No two
+    // scenes share a value, so a new scene at an old one's address is not taken for it.
+    uint64_t hierarchyChanges() const { return m_hierarchyChanges; }
 
     // Engine hooks.
     bool isLive() const { return m_live; }
@@ -97,6 +101,7 @@ private:
     bool m_live = false;
     bool m_tearingDown = false;
     uint64_t m_destroyRequests = 0;
+    uint64_t m_hierarchyChanges = 0;
 };
 
 }  // namespace fp

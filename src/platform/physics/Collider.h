@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
@@ -17,6 +18,8 @@ struct Mesh;
 struct RaycastHit;
 class ColliderRegistry;
 class TriangleBvh;
+class Engine;
+class PendingTrees;
 
 class Collider : public Component {
 public:
@@ -49,15 +52,22 @@ private:
     size_t m_registryIndex = 0;
 };
 
-// Hits the triangles of a mesh from either side. Its triangle tree is built when it is first
-// shown (a stage builds its pieces while the screen is dark, not at the child's first touch)
-// and shared by every collider of the same mesh: the place and the loose piece of a fossil,
-// every copy of a model. Its box is the mesh's own, worked out from its corners without a tree.
+// Hits the triangles of a mesh from either side. Its triangle tree is built soon after it is
+// first shown, a few trees a frame (PendingTrees below: a stage of 48 pieces does not build
+// them all in the frame it appears), or at once by the first ray that needs it, so a touch
+// never waits for a frame; one tree is shared by every collider of the same mesh: the place
+// and the loose piece of a fossil, every copy of a model. Its box is the mesh's own, worked out
+// from its corners without a tree.
 class MeshCollider : public ComponentOf<MeshCollider, Collider> {
 public:
     std::shared_ptr<Mesh> mesh;
 
+    ~MeshCollider() override;
+
     void onEnable() override;
+    void onDisable() override;
+    // Whether the tree for the current mesh is built (tests watch trees being spread over frames).
+    bool hasTree() const;
 
     // Triangles the collider can hit (bad or flat ones are left out); 0 without a mesh.
     size_t hittableTriangles();
@@ -67,8 +77,19 @@ protected:
     bool raycastLocal(const Vec3& origin, const Vec3& direction, float maxT, float& t, Vec3& normal) override;
 
 private:
+    friend class PendingTrees;
     // The triangle tree of `mesh`, rebuilt when the mesh is swapped or its version changes.
     const TriangleBvh* currentTree();
+    void leavePending();
+
+    // The list this collider waits on, if any; a copy starts on none.
+    struct PendingLink {
+        std::shared_ptr<PendingTrees> list;
+        PendingLink() = default;
+        PendingLink(const PendingLink&) {}
+        PendingLink& operator=(const PendingLink&) { return *this; }
+    };
+    PendingLink m_pending;
     bool cornerBounds(Bounds& out);
 
     std::shared_ptr<const TriangleBvh> m_tree;
@@ -84,6 +105,24 @@ private:
     uint64_t m_cornersVersion = 0;
     size_t m_cornersCount = 0;
     bool m_hasCorners = false;
+};
+
+// The mesh colliders of an engine shown without their tree yet: after each frame, trees are
+// built for them in the order they were shown until kFrameBudgetSeconds have gone (at least
+// one a frame).
+class PendingTrees : public std::enable_shared_from_this<PendingTrees> {
+public:
+    static constexpr double kFrameBudgetSeconds = 0.002;
+
+    // The engine's list, made (and hooked into the end of the frame) on first use.
+    static std::shared_ptr<PendingTrees> of(Engine& engine);
+    void add(MeshCollider& collider);
+    void remove(MeshCollider& collider);
+    size_t waiting() const { return m_waiting.size(); }
+    void buildSome(double budgetSeconds);
+
+private:
+    std::vector<MeshCollider*> m_waiting;
 };
 
 // A box given by its centre and size in its node's space. A ray that starts inside the box

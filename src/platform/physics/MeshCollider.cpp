@@ -1,5 +1,7 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -17,15 +19,23 @@ namespace {
 // One tree per mesh and version, shared while any collider holds it.
 class SharedTrees {
 public:
+    // The tree some collider already holds for this mesh as it is now, or nullptr.
+    std::shared_ptr<const TriangleBvh> existing(const std::shared_ptr<Mesh>& mesh) {
+        const Mesh* shape = mesh.get();
+        auto it = shape ? m_entries.find(shape) : m_entries.end();
+        if (it == m_entries.end()) return nullptr;
+        const Entry& e = it->second;
+        std::shared_ptr<const TriangleBvh> tree = e.tree.lock();
+        if (tree && e.mesh.lock() == mesh && e.version == shape->version && e.positions == shape->positions.size() &&
+            e.indices == shape->indices.size())
+            return tree;
+        return nullptr;
+    }
     std::shared_ptr<const TriangleBvh> treeOf(const std::shared_ptr<Mesh>& mesh, bool& built) {
         built = false;
+        if (auto tree = existing(mesh)) return tree;
         Entry& e = m_entries[mesh.get()];
-        std::shared_ptr<Mesh> owner = e.mesh.lock();
-        std::shared_ptr<const TriangleBvh> tree = e.tree.lock();
-        if (tree && owner == mesh && e.version == mesh->version && e.positions == mesh->positions.size() &&
-            e.indices == mesh->indices.size())
-            return tree;
-        tree = std::make_shared<const TriangleBvh>(*mesh);
+        auto tree = std::make_shared<const TriangleBvh>(*mesh);
         built = true;
         e = {mesh, tree, mesh->version, mesh->positions.size(), mesh->indices.size()};
         if (++m_sinceSweep > 256) sweep();
@@ -55,9 +65,33 @@ SharedTrees& sharedTrees() {
 
 }  // namespace
 
+MeshCollider::~MeshCollider() { leavePending(); }
+
 void MeshCollider::onEnable() {
     Collider::onEnable();
-    if (scene()) currentTree();
+    if (!scene() || hasTree()) return;
+    // A tree another collider holds for the same mesh costs nothing to take.
+    if (mesh && sharedTrees().existing(mesh)) {
+        currentTree();
+        return;
+    }
+    if (!m_pending.list) PendingTrees::of(engine())->add(*this);
+}
+
+void MeshCollider::onDisable() {
+    leavePending();
+    Collider::onDisable();
+}
+
+void MeshCollider::leavePending() {
+    if (!m_pending.list) return;
+    std::shared_ptr<PendingTrees> list = m_pending.list;  // may hold the last reference
+    list->remove(*this);
+}
+
+bool MeshCollider::hasTree() const {
+    return !mesh || (m_tree && m_treeMesh == mesh && m_treeVersion == mesh->version &&
+                     m_treePositions == mesh->positions.size() && m_treeIndices == mesh->indices.size());
 }
 
 const TriangleBvh* MeshCollider::currentTree() {
@@ -66,9 +100,7 @@ const TriangleBvh* MeshCollider::currentTree() {
         m_treeMesh.reset();
         return nullptr;
     }
-    bool upToDate = m_tree && m_treeMesh == mesh && m_treeVersion == mesh->version &&
-                    m_treePositions == mesh->positions.size() && m_treeIndices == mesh->indices.size();
-    if (upToDate) return m_tree.get();
+    if (hasTree()) return m_tree.get();
 
     bool built = false;
     auto tree = sharedTrees().treeOf(mesh, built);
@@ -124,6 +156,41 @@ bool MeshCollider::cornerBounds(Bounds& out) {
 bool MeshCollider::raycastLocal(const Vec3& origin, const Vec3& direction, float maxT, float& t, Vec3& normal) {
     const TriangleBvh* tree = currentTree();
     return tree && tree->raycast(origin, direction, maxT, t, normal);
+}
+
+std::shared_ptr<PendingTrees> PendingTrees::of(Engine& engine) {
+    if (PendingTrees* existing = engine.service<PendingTrees>()) return existing->shared_from_this();
+    auto created = std::make_shared<PendingTrees>();
+    engine.setService(created);
+    std::weak_ptr<PendingTrees> weak = created;
+    engine.addFrameHook(Engine::Phase::AfterFrame, [weak] {
+        if (auto list = weak.lock()) list->buildSome(kFrameBudgetSeconds);
+    });
+    return created;
+}
+
+void PendingTrees::add(MeshCollider& collider) {
+    collider.m_pending.list = shared_from_this();
+    m_waiting.push_back(&collider);
+}
+
+void PendingTrees::remove(MeshCollider& collider) {
+    if (collider.m_pending.list.get() != this) return;
+    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), &collider), m_waiting.end());
+    collider.m_pending.list.reset();
+}
+
+void PendingTrees::buildSome(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    size_t done = 0;
+    while (done < m_waiting.size()) {
+        MeshCollider& collider = *m_waiting[done++];
+        collider.m_pending.list.reset();
+        collider.currentTree();
+        if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) break;
+    }
+    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 }  // namespace fp

@@ -122,7 +122,16 @@ void Canvas::layout() {
         engine().log().write("canvas " + node()->path() + " has no camera: it maps the screen straight onto itself");
     }
     std::vector<ScrollRect*> scrollViews;
-    layoutRectChildren(*node(), rect(), &scrollViews);
+    Node& self = *node();
+    const Rect now = rect();
+    if (!m_laidOut || !(now == m_laidOutRect) || self.layoutChanged()) {
+        layoutRectChildren(self, now, &scrollViews, LayoutChanges::Clear);
+        m_laidOut = true;
+        m_laidOutRect = now;
+    } else if (self.layoutChangedBelow()) {
+        layoutChangedRectChildren(self, now, scrollViews);
+    }
+    self.clearLayoutChanges();
     for (ScrollRect* scroll : scrollViews) scroll->clampContent();
 }
 

@@ -53,7 +53,9 @@ public:
     Ray screenPointToRay(Vec2 screenPoint) const;
     Vec2 worldToScreenPoint(const Vec3& world) const;
 
-    // Places the canvas before its camera and lays out every rectangle on it.
+    // Places the canvas before its camera and lays out the rectangles on it: all of them the
+    // first time and whenever the canvas's size changed, otherwise only those marked changed
+    // since (RectTransform.h).
     void layout();
 
     void awake() override { layout(); }
@@ -71,6 +73,9 @@ private:
     void placeBeforeCamera();
     Vec2 screenToCanvasLocal(Vec2 screenPoint) const;
 
+    // The rectangle of the last layout pass: another one lays everything out again.
+    Rect m_laidOutRect;
+    bool m_laidOut = false;
     mutable bool m_reportedNoCamera = false;
     mutable bool m_reportedBadReference = false;
 };

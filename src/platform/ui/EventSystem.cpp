@@ -113,7 +113,22 @@ std::vector<UiHit> EventSystem::raycastAll(Vec2 screenPoint) const {
 }
 
 void EventSystem::layout() {
-    if (Scene* scene = currentScene()) Canvas::layoutScene(*scene);
+    Scene* scene = currentScene();
+    if (!scene) return;
+    const std::vector<Canvas*> canvases = rootCanvasesOf(*scene);  // a copy: layout may change the scene
+    for (Canvas* canvas : canvases) canvas->layout();
+}
+
+const std::vector<Canvas*>& EventSystem::rootCanvasesOf(Scene& scene) {
+    // The hierarchy count is unique to each scene, so a new scene never matches an old list.
+    if (!m_haveCanvases || scene.hierarchyChanges() != m_canvasesHierarchy ||
+        scene.destroyRequests() != m_canvasesDestroys) {
+        m_canvases = Canvas::rootCanvases(scene, true);
+        m_canvasesHierarchy = scene.hierarchyChanges();
+        m_canvasesDestroys = scene.destroyRequests();
+        m_haveCanvases = true;
+    }
+    return m_canvases;
 }
 
 const PointerEventData* EventSystem::pointer(int pointerId) const {

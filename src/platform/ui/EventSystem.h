@@ -16,6 +16,7 @@
 
 namespace fp {
 
+class Canvas;
 class Engine;
 class Scene;
 
@@ -35,7 +36,8 @@ public:
 
     // All UI elements under a screen point in the current scene, front-most first.
     std::vector<UiHit> raycastAll(Vec2 screenPoint) const;
-    // Lays out every canvas of the current scene for the current screen.
+    // Lays out every canvas of the current scene for the current screen (what changed, see
+    // Canvas::layout).
     void layout();
     // The pointer's state while it is down; nullptr otherwise.
     const PointerEventData* pointer(int pointerId) const;
@@ -57,12 +59,17 @@ private:
     // Drops pointers whose elements are gone (destroyed, or of an earlier scene).
     void forgetDeadElements();
     Scene* currentScene() const;
+    // The scene's root canvases, shown or hidden, found again only when its hierarchy changed.
+    const std::vector<Canvas*>& rootCanvasesOf(Scene& scene);
 
     Engine& m_engine;
     std::map<int, PointerEventData> m_pointers;
     const Scene* m_scene = nullptr;
     uint64_t m_checkedDestroys = 0;  // the scene's destroy requests when pressed elements were last checked
     bool m_mouseWasHeld = false;
+    std::vector<Canvas*> m_canvases;
+    uint64_t m_canvasesHierarchy = 0, m_canvasesDestroys = 0;  // the scene's counts when they were found
+    bool m_haveCanvases = false;
 };
 
 }  // namespace fp

@@ -14,6 +14,7 @@ namespace fp {
 
 namespace {
 constexpr float kParallel = 1e-8f;
+uint64_t g_placements = 0;
 
 const Canvas* rootCanvasOnNode(const Node& node) {
     const Canvas* canvas = exactComponent<Canvas>(node);
@@ -42,31 +43,40 @@ RectTransform::RectTransform(const RectTransform& other)
       m_anchoredPosition(other.anchoredPosition()),
       m_sizeDelta(other.m_sizeDelta) {}
 
+uint64_t RectTransform::placements() { return g_placements; }
+
+void RectTransform::awake() { changed(); }
+
+void RectTransform::changed() {
+    if (node()) node()->markLayoutChanged();
+    applyLayout();
+}
+
 void RectTransform::setAnchorMin(const Vec2& v) {
     m_anchorMin = v;
-    applyLayout();
+    changed();
 }
 
 void RectTransform::setAnchorMax(const Vec2& v) {
     m_anchorMax = v;
-    applyLayout();
+    changed();
 }
 
 void RectTransform::setAnchors(const Vec2& min, const Vec2& max) {
     m_anchorMin = min;
     m_anchorMax = max;
-    applyLayout();
+    changed();
 }
 
 void RectTransform::setPivot(const Vec2& v) {
     m_pivot = v;
-    applyLayout();
+    changed();
 }
 
 void RectTransform::setAnchoredPosition(const Vec2& v) {
     m_anchoredPosition = v;
     m_hasPlaced = false;  // the new value wins over any move by hand
-    applyLayout();
+    changed();
 }
 
 Vec2 RectTransform::anchoredPosition() const {
@@ -83,6 +93,7 @@ void RectTransform::placeIn(const Rect& parentRect) {
         m_anchoredPosition = node()->parent() != m_placedParent ? local - anchorReferenceIn(parentRect)
                                                                 : m_anchoredPosition + (local - m_placed);
     }
+    ++g_placements;
     Vec2 p = anchorReferenceIn(parentRect) + m_anchoredPosition;
     node()->setLocalPosition({p.x, p.y, node()->localPosition().z});
     m_placed = p;
@@ -92,7 +103,7 @@ void RectTransform::placeIn(const Rect& parentRect) {
 
 void RectTransform::setSizeDelta(const Vec2& v) {
     m_sizeDelta = v;
-    applyLayout();
+    changed();
 }
 
 void RectTransform::setSize(const Vec2& size) {
@@ -175,7 +186,7 @@ void RectTransform::applyLayout() {
     layoutRectChildren(*node(), rectIn(parent));
 }
 
-void layoutRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>* scrollViews) {
+void layoutRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>* scrollViews, LayoutChanges changes) {
     for (size_t i = 0; i < node.childCount(); ++i) {
         Node& child = *node.child(i);
         Rect childRect;  // a child without a rectangle passes an empty one at its origin down
@@ -183,9 +194,27 @@ void layoutRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>* 
             rt->placeIn(rect);
             childRect = rt->rectIn(rect);
         }
+        if (changes == LayoutChanges::Clear) child.clearLayoutChanges();
         if (scrollViews)
             if (ScrollRect* scroll = exactComponent<ScrollRect>(child)) scrollViews->push_back(scroll);
-        layoutRectChildren(child, childRect, scrollViews);
+        layoutRectChildren(child, childRect, scrollViews, changes);
+    }
+}
+
+void layoutChangedRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>& scrollViews) {
+    for (size_t i = 0; i < node.childCount(); ++i) {
+        Node& child = *node.child(i);
+        const bool changed = child.layoutChanged();
+        if (!changed && !child.layoutChangedBelow()) continue;
+        child.clearLayoutChanges();
+        if (ScrollRect* scroll = exactComponent<ScrollRect>(child)) scrollViews.push_back(scroll);
+        RectTransform* rt = exactComponent<RectTransform>(child);
+        if (rt && changed) rt->placeIn(rect);
+        const Rect childRect = rt ? rt->rectIn(rect) : Rect{};
+        if (changed)
+            layoutRectChildren(child, childRect, &scrollViews, LayoutChanges::Clear);
+        else
+            layoutChangedRectChildren(child, childRect, scrollViews);
     }
 }
 

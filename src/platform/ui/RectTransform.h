@@ -6,11 +6,15 @@
 //   anchoredPosition       the pivot's offset from the point between the anchors;
 //   sizeDelta              the size beyond the distance between the anchors.
 // Layout sets the node's local x and y; its z, rotation and scale stay the node's own. The
-// setters lay the node and everything below it out at once; a layout pass of the canvas also
-// runs every frame (screen size changes, parents changed by hand). A node moved by its own
-// transform (local or world position, a new parent) keeps that place: the move goes into its
-// anchored position, as if it had been made there.
+// setters lay the node and everything below it out at once and mark it changed
+// (Node::markLayoutChanged); the canvas's layout pass, twice a frame, lays out again only what
+// was marked since the last pass (new parents, nodes shown or hidden, rectangles added,
+// setters) and everything when the canvas's size changed: a frame in which nothing changed
+// places nothing. A node moved by its own transform (local or world position, a new parent)
+// keeps that place: the move goes into its anchored position, as if it had been made there
+// (a move by hand needs no layout: the node already is where it goes).
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -73,7 +77,11 @@ public:
     // Puts the node where it belongs in a parent rectangle.
     void placeIn(const Rect& parentRect);
 
-    void awake() override { applyLayout(); }
+    void awake() override;
+
+    // How many times layout has put a rectangle in its place, over all rectangles (tests
+    // watch that a frame without changes does no layout work).
+    static uint64_t placements();
 
 private:
     friend void registerUiComponents(ComponentRegistry& registry);
@@ -88,11 +96,22 @@ private:
     Vec2 m_placed{0, 0};
     const Node* m_placedParent = nullptr;
     bool m_hasPlaced = false;
+    // Sets the change flag and lays the node out now.
+    void changed();
 };
+
+// Whether a layout clears the change flags of the nodes it lays out: only the canvas's pass
+// does, so that a setter's own layout still leaves the change for the pass (which clamps the
+// scroll views around it).
+enum class LayoutChanges { Keep, Clear };
 
 // Lays out every rectangle below `node`, whose own rectangle is `rect`. Scroll views found on
 // the way are added to `scrollViews` when it is given (the canvas clamps them afterwards).
-void layoutRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>* scrollViews = nullptr);
+void layoutRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>* scrollViews = nullptr,
+                        LayoutChanges changes = LayoutChanges::Keep);
+// Lays out only the marked nodes below `node` (and everything below each), clearing the flags
+// on the way; the scroll views on the paths to them are added to `scrollViews`.
+void layoutChangedRectChildren(Node& node, const Rect& rect, std::vector<ScrollRect*>& scrollViews);
 
 // The screen point (pixels) of the centre of a UI node's rectangle, after laying its canvas out
 // for the current screen. For a node without a rectangle, its origin. (0, 0) when it is on no
