@@ -39,6 +39,27 @@ void BM_LoadModel5kTriangles(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadModel5kTriangles)->Unit(benchmark::kMicrosecond);
 
+// The pieces of the largest stage (48), read from the generated files one after another: the
+// decoding and dequantizing of compressed models included.
+void BM_LoadLargestStagePieces(benchmark::State& state) {
+    const std::string folder = std::string(FP_ASSETS_DIR) + "/Fossils/Puzzle_16/";
+    size_t triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (int k = 0; k < 48; ++k) {
+            std::string error;
+            auto prefab = loadModelFile(folder + "Piece_" + std::to_string(k) + ".glb", error);
+            if (!prefab) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            triangles += prefab->root->getComponentInChildren<MeshRenderer>()->mesh->triangleCount();
+        }
+    }
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_LoadLargestStagePieces)->Unit(benchmark::kMillisecond);
+
 void BM_ScreenPointToRay(benchmark::State& state) {
     HarnessOptions options;
     options.echoLog = false;

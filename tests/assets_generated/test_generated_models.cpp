@@ -9,6 +9,7 @@
 #include <fstream>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "data/ButtonScales.h"
 #include "data/StageCatalogue.h"
+#include "platform/assets/ModelLoader.h"
 
 namespace {
 
@@ -53,12 +55,15 @@ struct Box {
     }
 };
 
+// The file as the game reads it: compressed views decoded, positions and transforms as the
+// generator made them before it quantized them.
 std::optional<tinygltf::Model> loadModel(const std::string& file) {
-    tinygltf::TinyGLTF loader;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     tinygltf::Model model;
-    std::string error, warning;
-    if (!loader.LoadBinaryFromFile(&model, &error, &warning, file)) {
-        ADD_FAILURE() << file << ": " << error;
+    std::string error;
+    if (!fp::readGltfFromMemory(bytes.data(), bytes.size(), file, model, error)) {
+        ADD_FAILURE() << error;
         return std::nullopt;
     }
     return model;

@@ -6,18 +6,26 @@
 #include <thread>
 
 #include "Generators.h"
+#include "common/WriterFixture.h"
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: assetgen --content DIR --out DIR [--source DIR] [--preview DIR] [--only models|pictures|sounds|font]\n");
+                 "usage: assetgen --content DIR --out DIR [--source DIR] [--preview DIR] [--only models|pictures|sounds|font]\n"
+                 "       assetgen --writer-fixture DIR   (two small models written plainly and packed, for tests)\n");
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--writer-fixture") == 0) {
+        std::string error;
+        if (assetgen::writeWriterFixture(argv[2], error)) return 0;
+        std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+        return 1;
+    }
     assetgen::Context ctx;
     std::string only;
     for (int i = 1; i < argc; ++i) {

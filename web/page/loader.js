@@ -37,6 +37,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     note.textContent = text;
     note.style.display = 'flex';
   }
+  // The models come compressed: meshoptimizer's decoder (a script of its own) must be ready
+  // before the game reads one. It loads while the game's code compiles.
+  var decoderReady = new Promise(function (resolve, reject) {
+    var script = document.createElement('script');
+    script.src = 'meshopt_decoder.js';
+    script.onload = function () { globalThis.MeshoptDecoder.ready.then(resolve, reject); };
+    script.onerror = function () { reject(new Error('meshopt_decoder.js did not load')); };
+    document.head.appendChild(script);
+  });
+  Module.preRun = [].concat(Module.preRun || [], function () {
+    addRunDependency('meshopt_decoder');
+    decoderReady.then(function () { removeRunDependency('meshopt_decoder'); },
+                      function (e) { showNote('The game cannot start: ' + e.message); });
+  });
+
   if (!document.createElement('canvas').getContext('webgl2')) {
     showNote('This browser cannot show the game (it has no WebGL 2).');
   }

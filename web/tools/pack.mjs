@@ -1,6 +1,6 @@
 // Lays out the page's folder: the game's files packed in two parts (what the title needs, and
-// the rest), the service worker with the list of what it keeps for offline play, the manifest
-// and the icon. The page itself (index.html, .js, .wasm) comes from the compiler.
+// the rest), meshoptimizer's model decoder, the service worker with the list of what it keeps
+// for offline play, the manifest and the icon. The page itself (index.html, .js, .wasm) comes from the compiler.
 //
 //   node web/tools/pack.mjs --content content --assets build/play/assets --page web/page --out build/web/site
 import { createHash } from 'node:crypto';
@@ -110,12 +110,17 @@ function main() {
   const gameBytes = writePack(o.out, 'game', gameEntries);
 
   fs.copyFileSync(path.join(o.assets, 'Icon', 'AppIcon.png'), path.join(o.out, 'icon.png'));
+  // meshoptimizer's decoder for the compressed models, from the npm package (npm ci in web/).
+  const decoder = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'node_modules', 'meshoptimizer',
+    'meshopt_decoder.cjs');
+  if (!fs.existsSync(decoder)) throw new Error(`${decoder} is missing: run npm ci in web/`);
+  fs.copyFileSync(decoder, path.join(o.out, 'meshopt_decoder.js'));
   fs.copyFileSync(path.join(o.page, 'manifest.webmanifest'), path.join(o.out, 'manifest.webmanifest'));
 
   // The service worker keeps every file of the page; its cache is named after their contents, so
   // a new build replaces the old cache as a whole.
-  const pageFiles = ['index.html', 'index.js', 'index.wasm', 'title.pack', 'title.pack.json', 'game.pack',
-    'game.pack.json', 'manifest.webmanifest', 'icon.png'];
+  const pageFiles = ['index.html', 'index.js', 'index.wasm', 'meshopt_decoder.js', 'title.pack', 'title.pack.json',
+    'game.pack', 'game.pack.json', 'manifest.webmanifest', 'icon.png'];
   const hash = createHash('sha256');
   for (const f of pageFiles) hash.update(fs.readFileSync(path.join(o.out, f)));
   const version = hash.digest('hex').slice(0, 16);

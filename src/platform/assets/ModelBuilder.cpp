@@ -70,7 +70,7 @@ std::shared_ptr<Prefab> ModelBuilder::build() {
 }
 
 void ModelBuilder::checkRequiredExtensions() const {
-    static const char* const understood[] = {"KHR_materials_unlit"};
+    static const char* const understood[] = {"KHR_materials_unlit", "KHR_mesh_quantization", "EXT_meshopt_compression"};
     for (const std::string& ext : m_model.extensionsRequired)
         if (std::find(std::begin(understood), std::end(understood), ext) == std::end(understood))
             throw ModelError("needs the unsupported extension " + ext);
@@ -220,8 +220,7 @@ std::shared_ptr<Mesh> ModelBuilder::primitiveMesh(int meshIndex, int primitiveIn
     if (primitiveIndex > 0) mesh->name += "_" + std::to_string(primitiveIndex);
 
     GltfAccessor positions(m_model, attribute("POSITION"), what + " POSITION");
-    positions.requireShape(3, "VEC3");
-    positions.requireFloat();
+    positions.requireShape(3, "VEC3");  // quantized positions are read by value, placed by their node
     const size_t n = positions.count();
     if (n > kMaxModelVertices) positions.fail("more than " + std::to_string(kMaxModelVertices) + " vertices");
     mesh->positions.resize(n);
@@ -234,11 +233,15 @@ std::shared_ptr<Mesh> ModelBuilder::primitiveMesh(int meshIndex, int primitiveIn
     if (int at = attribute("NORMAL"); at >= 0) {
         GltfAccessor normals(m_model, at, what + " NORMAL");
         normals.requireShape(3, "VEC3");
-        normals.requireFloat();
+        if (!normals.isFloat() && !normals.normalized()) normals.fail("expected float or normalised components");
         sameCount(normals);
         mesh->normals.resize(n);
-        for (size_t i = 0; i < n; ++i)
-            mesh->normals[i] = mirrored(Vec3(normals.value(i, 0), normals.value(i, 1), normals.value(i, 2)));
+        for (size_t i = 0; i < n; ++i) {
+            const Vec3 v(normals.value(i, 0), normals.value(i, 1), normals.value(i, 2));
+            // Quantized normals are a step off unit length.
+            const float length = glm::length(v);
+            mesh->normals[i] = mirrored(normals.isFloat() || length < 1e-6f ? v : v / length);
+        }
     }
     if (int at = attribute("TEXCOORD_0"); at >= 0) {
         GltfAccessor uvs(m_model, at, what + " TEXCOORD_0");

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <tiny_gltf.h>
 
 #include "platform/anim/Animator.h"
 #include "platform/assets/AssetRegistry.h"
+#include "platform/assets/CompressedGltf.h"
 #include "platform/assets/GltfAccessor.h"
 #include "platform/assets/ModelBuilder.h"
 #include "platform/assets/PngLoader.h"
@@ -133,26 +135,39 @@ std::pair<const char*, size_t> jsonText(const uint8_t* bytes, size_t size, bool 
     return {text + 20, std::min<size_t>(length, size - 20)};
 }
 
+// The parsed file as the game reads it: compressed views decoded, the tool's quantization undone.
+void readModel(const uint8_t* bytes, size_t size, const std::string& folder, tinygltf::Model& model) {
+    if (size == 0) throw ModelError("the file is empty");
+    if (size > kMaxModelFileBytes) throw ModelError("the file is larger than " + std::to_string(kMaxModelFileBytes) + " bytes");
+    tinygltf::TinyGLTF reader;
+    FolderAccess access{folder};
+    reader.SetFsCallbacks({fileExistsInFolder, keepPathAsIs, readFileInFolder, refuseWrite, &access});
+    reader.SetImageLoader(decodeModelPicture, &model);
+    std::string err, warn;
+    const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
+    const auto json = jsonText(bytes, size, binary);
+    if (jsonNesting(json.first, json.second) > kMaxJsonNesting)
+        throw ModelError("the JSON is nested more than " + std::to_string(kMaxJsonNesting) + " deep");
+    std::optional<std::vector<uint8_t>> roomy = binary ? glbWithRoomForFallbacks(bytes, size) : std::nullopt;
+    if (roomy) {
+        bytes = roomy->data();
+        size = roomy->size();
+    }
+    const auto length = static_cast<unsigned int>(size);
+    bool read = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes, length, folder)
+                       : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes), length,
+                                                    folder);
+    if (!read) throw ModelError(err.empty() ? "not a glTF model" : oneLine(err));
+    roomy.reset();
+    decodeCompressedViews(model);
+    undoToolQuantization(model);
+}
+
 std::shared_ptr<Prefab> decodeModel(const uint8_t* bytes, size_t size, const std::string& label,
                                     const std::string& folder, std::string& error) {
     try {
-        if (size == 0) throw ModelError("the file is empty");
-        if (size > kMaxModelFileBytes) throw ModelError("the file is larger than " + std::to_string(kMaxModelFileBytes) + " bytes");
         tinygltf::Model model;
-        tinygltf::TinyGLTF reader;
-        FolderAccess access{folder};
-        reader.SetFsCallbacks({fileExistsInFolder, keepPathAsIs, readFileInFolder, refuseWrite, &access});
-        reader.SetImageLoader(decodeModelPicture, &model);
-        std::string err, warn;
-        const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
-        const auto json = jsonText(bytes, size, binary);
-        if (jsonNesting(json.first, json.second) > kMaxJsonNesting)
-            throw ModelError("the JSON is nested more than " + std::to_string(kMaxJsonNesting) + " deep");
-        const auto length = static_cast<unsigned int>(size);
-        bool read = binary ? reader.LoadBinaryFromMemory(&model, &err, &warn, bytes, length, folder)
-                           : reader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes),
-                                                        length, folder);
-        if (!read) throw ModelError(err.empty() ? "not a glTF model" : oneLine(err));
+        readModel(bytes, size, folder, model);
         return ModelBuilder(model, fileStem(label)).build();
     } catch (const std::exception& e) {
         error = label + ": " + e.what();
@@ -185,6 +200,17 @@ std::shared_ptr<AnimationClip> findModelClip(const Prefab& model, const std::str
 std::shared_ptr<Prefab> loadModelFromMemory(const uint8_t* bytes, size_t size, const std::string& label,
                                             std::string& error) {
     return decodeModel(bytes, size, label, "", error);
+}
+
+bool readGltfFromMemory(const uint8_t* bytes, size_t size, const std::string& label, tinygltf::Model& model,
+                        std::string& error) {
+    try {
+        readModel(bytes, size, "", model);
+        return true;
+    } catch (const std::exception& e) {
+        error = label + ": " + e.what();
+    }
+    return false;
 }
 
 }  // namespace fp

@@ -32,6 +32,11 @@
 // "string"). The model's animator declares no parameters: content adds them, with states
 // and transitions, as an override of the copy's "Animator".
 //
+// Compression and quantization: buffer views compressed with meshoptimizer
+// (EXT_meshopt_compression, in a .glb) and quantized attributes (KHR_mesh_quantization) are
+// read; the asset tool's quantized positions come back as the floats it made (see
+// CompressedGltf.h).
+//
 // Every index, count, byte range and number read from the file is checked; a damaged model
 // gives an error naming the file and the fault. Files outside the model's folder are never
 // read.
@@ -42,6 +47,10 @@
 
 #include "platform/anim/AnimationClip.h"
 #include "platform/core/Assets.h"
+
+namespace tinygltf {
+class Model;
+}
 
 namespace fp {
 
@@ -56,5 +65,10 @@ std::shared_ptr<AnimationClip> findModelClip(const Prefab& model, const std::str
 // `label` names it in messages and gives the root its name.
 std::shared_ptr<Prefab> loadModelFromMemory(const uint8_t* bytes, size_t size, const std::string& label,
                                             std::string& error);
+
+// The glTF of a whole file in memory as the loader reads it before building nodes: compressed
+// views decoded and the asset tool's quantization undone. For checks of the generated files.
+bool readGltfFromMemory(const uint8_t* bytes, size_t size, const std::string& label, tinygltf::Model& model,
+                        std::string& error);
 
 }  // namespace fp

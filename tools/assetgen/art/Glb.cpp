@@ -86,7 +86,7 @@ std::vector<uint8_t> GlbFile::encode(std::string& error) const {
         if (!n.extras.is_null()) glb.setExtras(node, jsonValue(n.extras));
     }
     glb.setSceneRoots(m_roots);
-    const std::string bytes = glb.bytes();
+    const std::string bytes = glb.bytes(error);
     return {bytes.begin(), bytes.end()};
 }
 
