@@ -12,6 +12,5 @@ bash scripts/validate-gltf.sh build/asan/assets
 bash scripts/fuzz.sh "${FP_FUZZ_SECONDS:-60}"
 # The web page, built once (optimised) from the assets just generated, and played in Chromium.
 FP_WEB_HOST_ASSETS="$PWD/build/asan/assets" bash scripts/web.sh --build-only
-(cd web && npm ci --no-audit --no-fund --loglevel=error)
 node web/test/browser-test.mjs --site build/web/site --out build/web/browser-test
 xvfb-run -a -s "-screen 0 2560x1440x24" ctest --preset asan

@@ -294,6 +294,15 @@ async function waitForStoredSave(player) {
   }, 30);
 }
 
+// What the page had received by a moment of its own clock (gzip, as sent), file by file.
+async function receivedBy(page, moment) {
+  const entries = await page.evaluate((t) => performance.getEntriesByType('navigation')
+    .concat(performance.getEntriesByType('resource'))
+    .filter((e) => e.responseEnd > 0 && e.responseEnd <= t)
+    .map((e) => ({ file: new URL(e.name).pathname.replace(/^\//, '') || 'index.html', bytes: e.transferSize })), moment);
+  return byFile(entries);
+}
+
 function byFile(entries) {
   const out = {};
   for (const { file, bytes } of entries) out[file] = (out[file] || 0) + bytes;
@@ -326,11 +335,21 @@ async function main() {
     const cdp = await context.newCDPSession(page);
     const player = new Player(page, cdp);
 
-    let titleBytes = {};  // what was sent when the title's first frame ran
+    // The first visit comes over a phone's network (20 Mbit/s, 50 ms): the title must show while
+    // the rest of the game's files are still on their way.
+    await cdp.send('Network.enable');
+    const phoneNetwork = { offline: false, latency: 50, downloadThroughput: 2.5e6, uploadThroughput: 1e6 };
+    await cdp.send('Network.emulateNetworkConditions', phoneNetwork);
+    let titleBytes = {};  // what the page had received when the title's first frame ran
     await check('the title shows first, before the rest of the files', async () => {
       await page.goto(url);
-      await player.waitFor('the title', async () => (await player.status()).scene === 'scTitle', 60);
-      titleBytes = byFile(sentBytes);
+      let seen = null;
+      await player.waitFor('the title', async () => {
+        seen = await page.evaluate(() => ({ status: Module.fpTest.status(), at: performance.now() }));
+        return seen.status.scene === 'scTitle';
+      }, 60);
+      if (seen.status.allFiles) throw new Error('the title showed only once every file of the game had arrived');
+      titleBytes = await receivedBy(page, seen.at);
       await player.waitFor('the title to be laid out', () => player.shown('UI Canvas/TitleManager/Txt_Tap'), 30);
       await page.waitForTimeout(1500);
       await page.screenshot({ path: shots.title });
@@ -346,6 +365,7 @@ async function main() {
       await player.waitFor('every file', async () => (await player.status()).allFiles, 120);
       await page.waitForTimeout(500);
       firstVisit = byFile(sentBytes);
+      await cdp.send('Network.emulateNetworkConditions', { ...phoneNetwork, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
     });
     await check('stage 0 is played to its end with touches only (pull, turn, pinch, carry)', () => playStage0(player, shots));
     await check('the completed stage is stored', () => waitForStoredSave(player));
