@@ -77,6 +77,18 @@ int GlbBuilder::addView(const void* data, size_t size, int target, ViewCoding co
     return static_cast<int>(m_model.bufferViews.size() - 1);
 }
 
+int GlbBuilder::pushAccessor(int view, int componentType, int type, size_t count, bool normalized) {
+    tinygltf::Accessor accessor;
+    accessor.bufferView = view;
+    accessor.byteOffset = 0;
+    accessor.componentType = componentType;
+    accessor.type = type;
+    accessor.count = count;
+    accessor.normalized = normalized;
+    m_model.accessors.push_back(accessor);
+    return static_cast<int>(m_model.accessors.size() - 1);
+}
+
 int GlbBuilder::addAccessor(const void* data, size_t count, int componentType, int type, size_t elementSize, int target,
                             bool normalized) {
     ViewCoding coding;
@@ -85,15 +97,8 @@ int GlbBuilder::addAccessor(const void* data, size_t count, int componentType, i
         coding.stride = elementSize;
         coding.count = count;
     }
-    tinygltf::Accessor accessor;
-    accessor.bufferView = addView(data, count * elementSize, target, std::move(coding));
-    accessor.byteOffset = 0;
-    accessor.componentType = componentType;
-    accessor.type = type;
-    accessor.count = count;
-    accessor.normalized = normalized;
-    m_model.accessors.push_back(accessor);
-    return static_cast<int>(m_model.accessors.size() - 1);
+    return pushAccessor(addView(data, count * elementSize, target, std::move(coding)), componentType, type, count,
+                        normalized);
 }
 
 // An attribute whose elements are padded to `stride` bytes (a multiple of 4, as the vertex
@@ -105,15 +110,7 @@ int GlbBuilder::addVertexAccessor(const void* data, size_t count, int componentT
     coding.count = count;
     const int view = addView(data, count * stride, TINYGLTF_TARGET_ARRAY_BUFFER, std::move(coding));
     m_model.bufferViews[static_cast<size_t>(view)].byteStride = stride;
-    tinygltf::Accessor accessor;
-    accessor.bufferView = view;
-    accessor.byteOffset = 0;
-    accessor.componentType = componentType;
-    accessor.type = type;
-    accessor.count = count;
-    accessor.normalized = normalized;
-    m_model.accessors.push_back(accessor);
-    return static_cast<int>(m_model.accessors.size() - 1);
+    return pushAccessor(view, componentType, type, count, normalized);
 }
 
 void GlbBuilder::setBounds(int accessor, const std::vector<double>& min, const std::vector<double>& max) {

@@ -104,6 +104,7 @@ private:
     using Dequantization = GlbDequantization;
 
     int addView(const void* data, size_t size, int target, ViewCoding coding = {});
+    int pushAccessor(int view, int componentType, int type, size_t count, bool normalized);
     int addAccessor(const void* data, size_t count, int componentType, int type, size_t elementSize, int target,
                     bool normalized = false);
     int addVertexAccessor(const void* data, size_t count, int componentType, int type, size_t stride,
