@@ -78,19 +78,31 @@ function titleAssets(contentDir, assetFiles) {
   return wanted;
 }
 
+// Files with the same bytes (pieces that one dinosaur's difficulties have in common) are sent
+// once: their index entries name the same bytes of the pack.
 function writePack(outDir, name, entries) {
   const index = [];
   const chunks = [];
+  const placed = new Map();  // sha-256 of a file's bytes -> where they are in the pack
   let offset = 0;
+  let shared = 0;
   for (const { target, source } of entries) {
     const bytes = fs.readFileSync(source);
+    const digest = createHash('sha256').update(bytes).digest('hex');
+    const earlier = placed.get(digest);
+    if (earlier) {
+      index.push({ path: target, offset: earlier.offset, size: bytes.length });
+      shared += 1;
+      continue;
+    }
+    placed.set(digest, { offset });
     index.push({ path: target, offset, size: bytes.length });
     chunks.push(bytes);
     offset += bytes.length;
   }
   fs.writeFileSync(path.join(outDir, `${name}.pack`), Buffer.concat(chunks));
   fs.writeFileSync(path.join(outDir, `${name}.pack.json`), JSON.stringify({ files: index }));
-  return offset;
+  return { bytes: offset, shared };
 }
 
 function main() {
@@ -106,8 +118,8 @@ function main() {
   ];
   const gameEntries = assetFiles.filter((f) => !title.has(f))
     .map((f) => ({ target: `/game/assets/${f}`, source: path.join(o.assets, f) }));
-  const titleBytes = writePack(o.out, 'title', titleEntries);
-  const gameBytes = writePack(o.out, 'game', gameEntries);
+  const titlePack = writePack(o.out, 'title', titleEntries);
+  const gamePack = writePack(o.out, 'game', gameEntries);
 
   fs.copyFileSync(path.join(o.assets, 'Icon', 'AppIcon.png'), path.join(o.out, 'icon.png'));
   // meshoptimizer's decoder for the compressed models, from the npm package (npm ci in web/).
@@ -128,7 +140,8 @@ function main() {
     .replace('__CACHE_VERSION__', version)
     .replace('__FILES__', JSON.stringify(['./', ...pageFiles.map((f) => `./${f}`)]));
   fs.writeFileSync(path.join(o.out, 'sw.js'), worker);
-  console.log(`page: title pack ${titleEntries.length} files ${titleBytes} bytes, game pack ${gameEntries.length} files ${gameBytes} bytes, cache ${version}`);
+  console.log(`page: title pack ${titleEntries.length} files ${titlePack.bytes} bytes, game pack ${gameEntries.length} files ` +
+    `(${gamePack.shared} the same as another) ${gamePack.bytes} bytes, cache ${version}`);
 }
 
 main();
