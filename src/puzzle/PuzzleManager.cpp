@@ -283,6 +283,7 @@ void PuzzleManager::Button_Start(int idx) {
     if (savedGame.isPlayable[static_cast<size_t>(m_Index)]) {
         engine().log().write("menu to play");
         requestFadeOut();
+        startSequence(Prepare_Stage(m_Index));
     } else {
         popup_Condition();
     }

@@ -121,6 +121,9 @@ private:
     void writePopupTexts(Node* popup, const char* questionNode, const std::string& english, const std::string& korean);
 
     // Building a stage.
+    Sequence Prepare_Stage(int stage);
+    void prepareCompletion();
+    void preloadPictures(Node* panel);
     void Create_PuzzleObject();
     void destroyPuzzle();
     void setTrPositionText();

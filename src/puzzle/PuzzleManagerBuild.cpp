@@ -1,12 +1,17 @@
 // PuzzleManager: building a stage's puzzle. Every piece exists twice: its place inside the
 // model (translucent until fitted) and its loose piece, hidden on a laid-out spot of the play
 // area until the child takes it out of its button.
+#include <chrono>
+
 #include "platform/assets/AssetRegistry.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/render/GpuPreload.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "puzzle/PuzzleManager.h"
 
@@ -23,6 +28,58 @@ PuzzleManager::Piece::Piece(Scene& scene, const Node& _obj, float _scale) {
         Children.push_back(Tr->child(k));
         Rends.push_back(Tr->child(k)->getComponent<MeshRenderer>());
     }
+}
+
+namespace {
+// Reading piece models ahead of the build takes at most this long a frame, past the first.
+constexpr double kPrepareSecondsPerFrame = 0.0015;
+}  // namespace
+
+void PuzzleManager::preloadPictures(Node* panel) {
+    if (!panel) return;
+    GpuPreload& preload = GpuPreload::of(engine());
+    for (Image* image : panel->getComponentsInChildren<Image>(true)) preload.add(image->sprite);
+    for (Text* text : panel->getComponentsInChildren<Text>(true))
+        if (text->font) preload.add(text->font->atlas);
+}
+
+// While the menu fades out, the stage's piece models (and its finished dinosaur, read only)
+// are read a few a frame, and they and the play panel's pictures are handed to the renderer to
+// copy to the GPU ahead of time: the frame that builds the puzzle finds them ready instead of
+// reading and copying them all itself.
+Sequence PuzzleManager::Prepare_Stage(int stage) {
+    auto* assets = engine().service<AssetRegistry>();
+    if (!assets || stage < 0 || stage >= kStageCount) co_return;
+    GpuPreload& preload = GpuPreload::of(engine());
+    preloadPictures(panel_Play);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frameStart = Clock::now();
+    const int n = m_iNumPieces[static_cast<size_t>(stage)];
+    for (int k = 0; k < n; ++k) {
+        if (std::chrono::duration<double>(Clock::now() - frameStart).count() >= kPrepareSecondsPerFrame) {
+            co_await nextFrame();
+            frameStart = Clock::now();
+        }
+        std::shared_ptr<Prefab> piece = assets->get<Prefab>(pieceAssetPath(stage, k));
+        if (piece && piece->root) preload.addTree(*piece->root);
+    }
+    // Its GPU copies are made when the last piece is fitted (prepareCompletion): made now, they
+    // would be let go, unused, long before the stage is done.
+    co_await nextFrame();
+    assets->get<Prefab>(str_Names[0][static_cast<size_t>(stage % kDinosaurCount)]);
+}
+
+// In the second between the last fit and the finished dinosaur appearing, its meshes and
+// pictures and those of the result panel are copied to the GPU, a few a frame.
+void PuzzleManager::prepareCompletion() {
+    auto* assets = engine().service<AssetRegistry>();
+    const size_t dinosaur = static_cast<size_t>(m_Index % kDinosaurCount);
+    GpuPreload& preload = GpuPreload::of(engine());
+    std::shared_ptr<Prefab> finished = assets ? assets->get<Prefab>(str_Names[0][dinosaur]) : nullptr;
+    if (finished && finished->root) preload.addTree(*finished->root);
+    if (mat_Piece) preload.add(*mat_Piece);
+    if (mat_Completed[dinosaur]) preload.add(*mat_Completed[dinosaur]);
+    preloadPictures(panel_Completed);
 }
 
 Vec3 PuzzleManager::spotPosition(int k) {

@@ -68,6 +68,7 @@ void PuzzleManager::Check_Puzzle() {
         if (eff_Complete) eff_Complete->setActive(true);
         m_iPendingCompletion = m_Index;
         m_CompleteSequence = startSequence(Do_Complete());
+        prepareCompletion();
         playSound(UISoundManager::UISOUND_IDX::Sharr);
         puzzleState = PuzzleState::Result;
     } else {

@@ -7,6 +7,7 @@
 #include "WindowFixture.h"
 #include "platform/glrender/GpuGeometry.h"
 #include "platform/glrender/MeshLod.h"
+#include "platform/render/GpuPreload.h"
 #include "platform/render/OutlineHighlight.h"
 #include "platform/render/ParticleEmitter.h"
 
@@ -384,6 +385,38 @@ TEST_F(SceneDrawing, ParticleBurstLightsUpAroundItsEmitter) {
     EXPECT_GT(centre.g, 100);
     EXPECT_COLOR(frame.at(screenOf(*camera, {60, 60, 300})), Rgb({0, 0, 0}));
     EXPECT_EQ(app->lastStats().particles, 30);
+}
+
+// Meshes the game hands over ahead of time are copied to the GPU in the frames before the one
+// that shows them; one let go meanwhile is skipped.
+TEST_F(SceneDrawing, MeshesHandedOverAheadAreOnTheGpuBeforeTheFrameThatShowsThem) {
+    SKIP_WITHOUT_WINDOW();
+    Camera* camera = addCamera(kBlue);
+    std::vector<std::shared_ptr<Mesh>> meshes = {squareMesh(40), squareMesh(50), squareMesh(60)};
+    GpuPreload& preload = GpuPreload::of(engine());
+    for (const auto& mesh : meshes) preload.add(mesh);
+    preload.add(squareMesh(70));  // gone before the renderer comes to it
+    // Stats read straight after the frame: reading a frame back draws it once more.
+    app->runFrame();
+    EXPECT_EQ(app->lastStats().uploads, 3);
+    EXPECT_EQ(preload.waiting(), 0u);
+
+    // Looks that never share a draw call, so no merged buffer is made either.
+    Material plain = unlit(kRed), twoSided = unlit(kGreen), rimmed = unlit({1, 1, 0, 1});
+    twoSided.doubleSided = true;
+    rimmed.rim = 0.5f;
+    const Material* looks[] = {&plain, &twoSided, &rimmed};
+    std::vector<Vec3> places;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        places.push_back({-120.0f + 120.0f * static_cast<float>(i), 0, 300});
+        addMesh("Piece", meshes[i], places.back(), *looks[i]);
+    }
+    app->runFrame();
+    EXPECT_EQ(app->lastStats().uploads, 0);
+    EXPECT_EQ(app->lastStats().meshesDrawn, 3);
+    Frame frame = drawFrame(0);
+    for (size_t i = 0; i < places.size(); ++i)
+        EXPECT_COLOR(frame.at(screenOf(*camera, places[i])), rgb(looks[i]->color)) << i;
 }
 
 }  // namespace

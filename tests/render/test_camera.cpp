@@ -156,6 +156,25 @@ TEST(Camera, MainIsTheActiveEnabledCameraOnAMainCameraNode) {
     EXPECT_EQ(ordered[2]->node()->name(), "UI Camera");
 }
 
+// Cameras are found again after each change of tags, of the hierarchy and of destruction.
+TEST(Camera, MainFollowsRetaggingAndDestroyedCameras) {
+    Harness h(test::renderHarness());
+    Scene& scene = h.emptyScene();
+    Camera* first = addCamera(scene, "First");
+    Camera* other = scene.createNode("Other")->addComponent<Camera>();
+    EXPECT_EQ(Camera::main(scene), first);
+    first->node()->setTag("Untagged");
+    other->node()->setTag("MainCamera");
+    EXPECT_EQ(Camera::main(scene), other);
+    scene.destroy(other->node());
+    h.step();
+    EXPECT_EQ(Camera::main(scene), nullptr);
+    ASSERT_EQ(Camera::allByDepth(scene).size(), 1u);
+    Camera* added = addCamera(scene, "Added");
+    EXPECT_EQ(Camera::main(scene), added);
+    EXPECT_EQ(Camera::allByDepth(scene).size(), 2u);
+}
+
 TEST(Camera, CullingMaskSelectsLayers) {
     Camera camera;
     camera.cullingMask = 1u << 5;

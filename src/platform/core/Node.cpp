@@ -15,6 +15,12 @@ Node::~Node() {
     m_components.clear();
 }
 
+void Node::setTag(std::string tag) {
+    if (m_tag == tag) return;
+    m_tag = std::move(tag);
+    if (m_scene) m_scene->structureChanged();
+}
+
 Node* Node::child(size_t index) const { return index < m_children.size() ? m_children[index].get() : nullptr; }
 
 int Node::siblingIndex() const {
@@ -37,6 +43,7 @@ void Node::setSiblingIndex(int index) {
     siblings.erase(siblings.begin() + current);
     size_t target = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(target), std::move(self));
+    if (m_scene) m_scene->hierarchyChanged();
 }
 
 bool Node::isChildOf(const Node* ancestor) const {
@@ -189,6 +196,7 @@ void Node::setActive(bool active) {
     bool was = activeInHierarchy();
     m_active = active;
     markLayoutChanged();
+    if (m_scene) m_scene->structureChanged();
     bool now = activeInHierarchy();
     if (was != now && m_scene) m_scene->onActivationChanged(*this, now);
 }

@@ -17,7 +17,8 @@ uint64_t firstHierarchyValue() {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::string name)
-    : m_engine(engine), m_name(std::move(name)), m_hierarchyChanges(firstHierarchyValue()) {}
+    : m_engine(engine), m_name(std::move(name)), m_hierarchyChanges(firstHierarchyValue()),
+      m_structureChanges(m_hierarchyChanges) {}
 
 Scene::~Scene() {
     if (m_live && !m_tearingDown) tearDown();
@@ -34,7 +35,7 @@ Node* Scene::addRoot(std::unique_ptr<Node> node) {
     raw->m_parent = nullptr;
     raw->setSceneRecursive(this);
     m_roots.push_back(std::move(node));
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     raw->markLayoutChanged();
     if (m_live && raw->activeSelf()) onActivationChanged(*raw, true);
     return raw;
@@ -45,14 +46,14 @@ std::unique_ptr<Node> Scene::takeRoot(Node* node) {
     if (it == m_roots.end()) return nullptr;
     auto out = std::move(*it);
     m_roots.erase(it);
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     return out;
 }
 
 void Scene::pushRoot(std::unique_ptr<Node> node) {
     node->setSceneRecursive(this);
     m_roots.push_back(std::move(node));
-    ++m_hierarchyChanges;
+    hierarchyChanged();
 }
 
 Node* Scene::find(std::string_view name) const {
@@ -80,6 +81,17 @@ std::vector<Node*> Scene::findAllWithTag(std::string_view tag) const {
             return true;
         });
     return out;
+}
+
+const std::vector<Node*>& Scene::nodesWithTag(std::string_view tag) {
+    auto it = m_taggedNodes.find(std::string(tag));
+    if (it == m_taggedNodes.end()) it = m_taggedNodes.emplace(std::string(tag), FoundNodes{}).first;
+    FoundNodes& found = it->second;
+    if (found.at != m_structureChanges) {
+        found.list = findAllWithTag(tag);
+        found.at = m_structureChanges;
+    }
+    return found.list;
 }
 
 std::unique_ptr<Node> Scene::cloneTree(const Node& original, const Engine& engine, bool addCloneSuffix) {
@@ -153,6 +165,7 @@ void Scene::destroy(Node* node) {
     });
     m_pendingDestroy.push_back(node);
     ++m_destroyRequests;
+    structureChanged();
 }
 
 void Scene::destroy(Component* component) {
@@ -162,10 +175,12 @@ void Scene::destroy(Component* component) {
     n->m_removedComponents.push_back(component);
     m_pendingComponentRemoval.emplace_back(n, component);
     ++m_destroyRequests;
+    structureChanged();
 }
 
 void Scene::goLive() {
     m_live = true;
+    structureChanged();
     std::vector<Node*> roots;
     for (auto& r : m_roots) roots.push_back(r.get());
     for (Node* r : roots)
@@ -223,6 +238,7 @@ void Scene::disableSubtree(Node& node) {
 }
 
 void Scene::onComponentEnabledChanged(Component& c, bool nowEnabled) {
+    structureChanged();
     if (!m_live || m_tearingDown || !c.node()->activeInHierarchy() || !c.m_awoken) return;
     if (nowEnabled && !c.m_enableCalled) {
         c.m_enableCalled = true;
@@ -234,7 +250,7 @@ void Scene::onComponentEnabledChanged(Component& c, bool nowEnabled) {
 }
 
 void Scene::onComponentAttached(Component& c) {
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     if (!m_live || m_tearingDown || !c.node()->activeInHierarchy()) return;
     c.m_awoken = true;
     c.awake();
@@ -245,7 +261,7 @@ void Scene::onComponentAttached(Component& c) {
 }
 
 void Scene::onNodeReparented(Node& node, bool wasActive) {
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     bool now = node.activeInHierarchy();
     if (now != wasActive) onActivationChanged(node, now);
 }
@@ -260,10 +276,21 @@ void Scene::collectComponents(std::vector<Component*>& out) const {
         });
 }
 
+const std::vector<Component*>& Scene::runnableComponents() {
+    if (!m_haveRunnable || m_runnableAt != m_structureChanges) {
+        m_runnable.clear();
+        collectComponents(m_runnable);
+        m_runnableAt = m_structureChanges;
+        m_haveRunnable = true;
+    }
+    return m_runnable;
+}
+
 void Scene::runPendingStarts() {
+    if (m_nothingToStart && m_nothingToStartAt == m_structureChanges) return;
     for (int pass = 0; pass < 8; ++pass) {
-        std::vector<Component*> comps;
-        collectComponents(comps);
+        // A copy: a start may change the scene, and with it the kept list.
+        const std::vector<Component*> comps = runnableComponents();
         bool any = false;
         for (Component* c : comps) {
             if (c->m_started || !c->m_awoken || !c->isActiveAndEnabled() || c->node()->m_destroyed) continue;
@@ -271,13 +298,17 @@ void Scene::runPendingStarts() {
             any = true;
             c->start();
         }
-        if (!any) return;
+        if (!any) {
+            m_nothingToStart = true;
+            m_nothingToStartAt = m_structureChanges;
+            return;
+        }
     }
 }
 
 void Scene::runUpdates() {
-    std::vector<Component*> comps;
-    collectComponents(comps);
+    // Walked in place: nothing an update does remakes the list before the next frame.
+    const std::vector<Component*>& comps = runnableComponents();
     for (Component* c : comps)
         if (c->m_started && c->isActiveAndEnabled() && !c->node()->m_destroyed && !c->node()->isComponentRemoved(c))
             c->update();
@@ -292,7 +323,7 @@ void Scene::destroyComponentNow(Node& node, Component* c) {
     if (c->m_awoken) c->onDestroy();
     auto it = std::find_if(node.m_components.begin(), node.m_components.end(), [c](auto& p) { return p.get() == c; });
     if (it != node.m_components.end()) node.m_components.erase(it);
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     node.m_removedComponents.erase(std::remove(node.m_removedComponents.begin(), node.m_removedComponents.end(), c),
                                    node.m_removedComponents.end());
 }
@@ -313,7 +344,7 @@ void Scene::destroyNow(Node* node) {
             }
         }
     std::unique_ptr<Node> owned = node->m_parent ? node->detach() : takeRoot(node);
-    ++m_hierarchyChanges;
+    hierarchyChanged();
     // `owned` goes out of scope here: the subtree is freed.
 }
 
@@ -359,6 +390,7 @@ void Scene::tearDown() {
     m_pendingComponentRemoval.clear();
     m_roots.clear();
     m_live = false;
+    hierarchyChanged();
 }
 
 }  // namespace fp

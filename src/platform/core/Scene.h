@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -68,6 +70,29 @@ public:
     // or removed: unchanged, lists of nodes or components found in the scene still hold. No two
     // scenes share a value, so a new scene at an old one's address is not taken for it.
     uint64_t hierarchyChanges() const { return m_hierarchyChanges; }
+    // Changes with the hierarchy and also whenever a node is shown or hidden, a component is
+    // enabled or disabled, a tag changes or something is marked for destruction: unchanged,
+    // whatever was found by walking the scene is found again the same.
+    uint64_t structureChanges() const { return m_structureChanges; }
+
+    // findComponents<T>() of active nodes, kept between calls while the scene's structure is
+    // unchanged: per-frame users (cameras, canvases) do not walk the whole scene each frame.
+    template <class T>
+    std::vector<T*> activeComponents() {
+        FoundComponents& found = m_foundComponents[std::type_index(typeid(T))];
+        if (!found.valid || found.at != m_structureChanges) {
+            found.list.clear();
+            for (T* t : findComponents<T>()) found.list.push_back(t);
+            found.at = m_structureChanges;
+            found.valid = true;
+        }
+        std::vector<T*> out;
+        out.reserve(found.list.size());
+        for (Component* c : found.list) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    // findAllWithTag, kept the same way.
+    const std::vector<Node*>& nodesWithTag(std::string_view tag);
 
     // Engine hooks.
     bool isLive() const { return m_live; }
@@ -89,6 +114,13 @@ private:
     std::unique_ptr<Node> takeRoot(Node* node);
     void pushRoot(std::unique_ptr<Node> node);
     void collectComponents(std::vector<Component*>& out) const;
+    // collectComponents, made again only after the structure changed.
+    const std::vector<Component*>& runnableComponents();
+    void hierarchyChanged() {
+        ++m_hierarchyChanges;
+        ++m_structureChanges;
+    }
+    void structureChanged() { ++m_structureChanges; }
     void destroyNow(Node* node);
     void disableSubtree(Node& node);
     void destroyComponentNow(Node& node, Component* c);
@@ -102,6 +134,27 @@ private:
     bool m_tearingDown = false;
     uint64_t m_destroyRequests = 0;
     uint64_t m_hierarchyChanges = 0;
+    uint64_t m_structureChanges = 0;
+    // What runPendingStarts and runUpdates go through, in hierarchy order, and the structure
+    // it was collected for.
+    std::vector<Component*> m_runnable;
+    uint64_t m_runnableAt = 0;
+    bool m_haveRunnable = false;
+    // The structure at which runPendingStarts last found nothing to start: none can be waiting
+    // until it changes (every way a component becomes ready to start changes it).
+    uint64_t m_nothingToStartAt = 0;
+    bool m_nothingToStart = false;
+    struct FoundComponents {
+        std::vector<Component*> list;
+        uint64_t at = 0;
+        bool valid = false;
+    };
+    std::unordered_map<std::type_index, FoundComponents> m_foundComponents;
+    struct FoundNodes {
+        std::vector<Node*> list;
+        uint64_t at = 0;
+    };
+    std::unordered_map<std::string, FoundNodes> m_taggedNodes;
 };
 
 }  // namespace fp

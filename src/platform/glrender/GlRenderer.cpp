@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -9,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
@@ -20,6 +22,7 @@
 #include "platform/glrender/GlUiPass.h"
 #include "platform/glrender/MeshLod.h"
 #include "platform/render/Camera.h"
+#include "platform/render/GpuPreload.h"
 #include "platform/render/OutlineHighlight.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/Renderer.h"
@@ -35,6 +38,8 @@ constexpr uint64_t kMaxIdleFrames = 600;
 // Meshes bigger than this are drawn alone: merging them would copy much for one call saved.
 constexpr size_t kMaxBatchedVertices = 16384;
 constexpr int kUiLayer = 5;
+// GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
+constexpr double kPreloadSecondsPerFrame = 0.001;
 
 struct MeshProgram {
     GlProgram program;
@@ -229,6 +234,7 @@ struct GlRenderer::Impl {
     void drawParticles();
     void drawElements(GLsizei count, long triangles);
     void ensureParticleBuffers(size_t quads);
+    void uploadAhead(GpuPreload& preload);
 };
 
 GlRenderer::GlRenderer(Log& log) : m_log(log) {}
@@ -247,6 +253,25 @@ bool windowHasDepthAndStencil() {
     takeGlErrors();
     return depth >= 16 && stencil >= 8;
 }
+
+// The first copy out of newly made still-backdrop buffers into the window costs most of a
+// tenth of a second on llvmpipe, which sets their memory up on first use; later copies cost a
+// few milliseconds. So the buffers are made at the window's size and copied from once here,
+// not in the first frame that starts from the still backdrop.
+void warmUpStillBackdropCopy(GlStillBuffers& buffers) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0 || !buffers.prepare(viewport[2], viewport[3])) return;
+    buffers.bindForDrawing();
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    buffers.copyTo(0, false);
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    takeGlErrors();
+}
 }  // namespace
 
 bool GlRenderer::init(GlslDialect dialect, int samples) {
@@ -254,6 +279,7 @@ bool GlRenderer::init(GlslDialect dialect, int samples) {
     m_impl->dialect = dialect;
     m_impl->requestedSamples = samples;
     m_impl->windowHasDepthStencil = windowHasDepthAndStencil();
+    if (m_impl->windowHasDepthStencil && samples <= 1) warmUpStillBackdropCopy(m_impl->stillBuffers);
     m_impl->textures.createDefaults();
     m_ready = m_impl->buildPrograms();
     if (!m_ready) m_impl.reset();
@@ -322,6 +348,8 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         }
     }
     if (!r.direct) r.target.resolve();
+    if (scene)
+        if (GpuPreload* preload = scene->engine().service<GpuPreload>()) r.uploadAhead(*preload);
     glBindVertexArray(0);
     r.current = nullptr;
     if (r.frame % kCollectEveryFrames == 0) {
@@ -338,6 +366,23 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     // Asking for errors can make the GPU wait (in browsers especially): only now and then.
     if (r.frame < 120 || r.frame % 600 == 0)
         if (std::string errors = takeGlErrors(); !errors.empty()) r.reportOnce(this, "GL errors in a frame: " + errors);
+}
+
+// A few of the copies the game asked for ahead of time, after the frame's own drawing.
+void GlRenderer::Impl::uploadAhead(GpuPreload& preload) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    auto timeLeft = [&] { return std::chrono::duration<double>(Clock::now() - start).count() < kPreloadSecondsPerFrame; };
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Texture> texture;
+    do {
+        if (preload.takeMesh(mesh))
+            meshes.get(mesh, frame);
+        else if (preload.takeTexture(texture))
+            textures.get(texture, frame);
+        else
+            return;
+    } while (timeLeft());
 }
 
 // The window itself when nothing needs an off-screen frame, else the off-screen frame.

@@ -87,7 +87,7 @@ UiPassStats GlUiPass::draw(Scene& scene, const Camera& camera, const Mat4& viewP
     m_height = std::max(height, 1);
     m_frame = frame;
     std::vector<Canvas*> canvases;
-    for (Canvas* c : scene.findComponents<Canvas>()) {
+    for (Canvas* c : scene.activeComponents<Canvas>()) {
         if (!c->enabled() || !c->isRootCanvas()) continue;
         if (c->camera == &camera || (!c->camera && camera.drawsLayer(c->node()->layer()))) canvases.push_back(c);
     }

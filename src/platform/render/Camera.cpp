@@ -24,7 +24,7 @@ float safeDepth(float z) {
 }  // namespace
 
 Camera* Camera::main(Scene& scene) {
-    for (Node* n : scene.findAllWithTag("MainCamera")) {
+    for (Node* n : scene.nodesWithTag("MainCamera")) {
         if (!n->activeInHierarchy()) continue;
         Camera* camera = n->getComponent<Camera>();
         if (camera && camera->enabled()) return camera;
@@ -34,7 +34,7 @@ Camera* Camera::main(Scene& scene) {
 
 std::vector<Camera*> Camera::allByDepth(Scene& scene) {
     std::vector<Camera*> cameras;
-    for (Camera* c : scene.findComponents<Camera>())
+    for (Camera* c : scene.activeComponents<Camera>())
         if (c->enabled()) cameras.push_back(c);
     std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return cameras;
