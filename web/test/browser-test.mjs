@@ -101,11 +101,11 @@ class Player {
       resolve(Array.from(rgba));
     })), p);
   }
-  // The dig site behind the menu and the skeleton is pale rock: a black frame there means the
-  // backdrop was not drawn.
+  // The dig site behind the menu and the skeleton is pale rock, the title's sky light blue: a
+  // dark pixel there means the backdrop was not drawn.
   async expectBackdropAt(p, what) {
     const [r, g, b] = await this.pixel(p);
-    if (r + g + b < 360) throw new Error(`${what} at (${p.x}, ${p.y}) is drawn ${r},${g},${b}: the dig site is missing`);
+    if (r + g + b < 360) throw new Error(`${what} at (${p.x}, ${p.y}) is drawn ${r},${g},${b}: its backdrop is missing`);
   }
   // Two animation frames: the game has seen what was sent before.
   frame() { return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))); }
@@ -309,14 +309,9 @@ function byFile(entries) {
   return out;
 }
 
-async function main() {
-  const site = path.resolve(option('site', 'build/web/site'));
-  const out = path.resolve(option('out', 'build/web/browser-test'));
-  fs.mkdirSync(out, { recursive: true });
-  const shots = { title: path.join(out, 'title.png'), menu: path.join(out, 'menu.png'), play: path.join(out, 'play.png') };
-  const { server, url, sentBytes } = await startServer(site);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fp-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+// A phone's browser with a profile of its own (nothing cached, no service worker yet).
+function launchPhone(profile) {
+  return chromium.launchPersistentContext(profile, {
     executablePath: findChromium(),
     headless: true,
     viewport: { width: PHONE.width, height: PHONE.height },
@@ -326,6 +321,41 @@ async function main() {
     args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
       '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=user-gesture-required'],
   });
+}
+
+// A first visit whose game files are held back: a tap on the title then shows the title's
+// dinosaur (not a black frame) until they arrive, and the stage menu once they have.
+async function waitForFilesOnTheTitlesPictures(url, out) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fp-chromium-'));
+  const context = await launchPhone(profile);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    let release = () => {};
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route('**/game.pack', async (route) => { await held; await route.continue(); });
+    const player = new Player(page, await context.newCDPSession(page));
+    await page.goto(url);
+    await tapThroughTitle(player);
+    await player.waitFor('the waiting scene', async () => (await player.status()).scene === 'scLoading', 30);
+    await page.waitForTimeout(500);
+    await player.expectBackdropAt({ x: PHONE.width / 2, y: 8 }, 'the sky while the files arrive');
+    await page.screenshot({ path: path.join(out, 'waiting.png') });
+    release();
+    await player.waitFor('the stage menu once the files are in', () => menuAtRest(player), 60);
+  } finally {
+    await context.close().catch(() => {});
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+async function main() {
+  const site = path.resolve(option('site', 'build/web/site'));
+  const out = path.resolve(option('out', 'build/web/browser-test'));
+  fs.mkdirSync(out, { recursive: true });
+  const shots = { title: path.join(out, 'title.png'), menu: path.join(out, 'menu.png'), play: path.join(out, 'play.png') };
+  const { server, url, sentBytes } = await startServer(site);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fp-chromium-'));
+  const context = await launchPhone(profile);
   const log = [];
   let closing = false;
   try {
@@ -409,6 +439,8 @@ async function main() {
         await desktop.close().catch(() => {});
       }
     });
+    await check('a tap on the title before the game\'s files are in shows the title\'s dinosaur until they are',
+      () => waitForFilesOnTheTitlesPictures(url, out));
     const all = firstVisit;
     const sum = (o) => Object.values(o).reduce((a, b) => a + b, 0);
     const report = { beforeTitle: sum(titleBytes), total: sum(all), beforeTitleFiles: titleBytes, files: all };

@@ -21,6 +21,7 @@ namespace {
 
 constexpr double kFlushEveryMs = 3000;  // settings written outside saves reach IndexedDB this often
 constexpr int kMaxCanvasPixels = 4096;
+constexpr const char* kWaitingScene = "scLoading";  // shown while the game's files arrive
 
 constexpr int kSamples = 4;
 
@@ -134,8 +135,9 @@ bool WebApp::open(const WebOptions& options) {
     return true;
 }
 
-// The first scene needs only the title's files; any other waits on a black frame until every
-// file is there, then loads.
+// The first scene needs only the title's files; any other waits until every file is there,
+// then loads. Meanwhile the page shows the title's dinosaur without its "tap" line (the waiting
+// scene, made of the title's pictures only), or a plain frame if even that cannot load.
 void WebApp::holdScenesUntilFilesLoaded() {
     auto library = m_engine.service<ContentLibrary>();
     if (!library) return;
@@ -149,6 +151,9 @@ void WebApp::holdScenesUntilFilesLoaded() {
         if (name != firstScene && !WebPage::allFilesLoaded()) {
             m_heldScene = name;
             e.log().write("page: " + name + " waits for the game's files");
+            std::string why;
+            if (auto waiting = library->loadScene(e, kWaitingScene, why)) return waiting;
+            e.log().write("page: the waiting scene does not load (" + why + ")");
             return std::make_unique<Scene>(e, "Loading");
         }
         return library->loadScene(e, name, error);
