@@ -17,6 +17,10 @@
 // before and after over the same stage in the same minutes of a shared machine, reported as
 // plain_* and saving_* with their ratios.
 //
+// FP_BENCH_STILL_TRANSLUCENT=0 keeps the translucent places out of the still backdrop (as before
+// they joined it), for a before and after in alternating runs: alternating frames would draw
+// the backdrop again every frame.
+//
 // FP_BENCH_FRAME_LOG=path writes one line per frame (number; whole, logic and drawing milliseconds; GPU
 // uploads, still backdrop redrawn, triangles; what it was doing), to find out what the slowest frames spend their time on.
 #include <SDL2/SDL.h>
@@ -192,8 +196,11 @@ void BM_WholeStageFrames(benchmark::State& state) {
     plain.drawIntoWindow = false;
     plain.keepStillBackdrop = false;
     plain.lightFaintSurfacesPerVertex = false;
+    RenderOptions savingOptions;
+    if (const char* translucent = std::getenv("FP_BENCH_STILL_TRANSLUCENT"); translucent && std::string(translucent) == "0")
+        savingOptions.keepStillTranslucent = false;
     const int saving = static_cast<int>(state.range(2));
-    if (saving == 0) run.app->renderer().options() = plain;
+    run.app->renderer().options() = saving == 0 ? plain : savingOptions;
     FrameStats plainFrames(engine), savingFrames(engine);
     long frameNumber = 0;
     FloorQuad floor;
@@ -218,7 +225,7 @@ void BM_WholeStageFrames(benchmark::State& state) {
         std::ostringstream autoplayLines;
         const int code = runAutoplay(engine, {kLargestStage}, autoplayLines, [&] {
             const bool plainFrame = saving == 2 && frameNumber++ % 2 == 0;
-            if (saving == 2) run.app->renderer().options() = plainFrame ? plain : RenderOptions{};
+            if (saving == 2) run.app->renderer().options() = plainFrame ? plain : savingOptions;
             run.marks->start = Clock::now();
             const bool more = run.app->runFrame();
             const double seconds = secondsSince(run.marks->start);
@@ -247,6 +254,7 @@ void BM_WholeStageFrames(benchmark::State& state) {
     state.counters["worst_ms"] = all.worst * ms;
     state.counters["fps_median"] = all.median > 0 ? 1.0 / all.median : 0;
     state.counters["floor_ms"] = floorSeconds * ms;
+    state.counters["still_translucent"] = savingOptions.keepStillTranslucent ? 1 : 0;
     if (floorSeconds > 0) {
         state.counters["median_x_floor"] = all.median / floorSeconds;
         state.counters["p99_x_floor"] = all.p99 / floorSeconds;

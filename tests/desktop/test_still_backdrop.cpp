@@ -6,6 +6,7 @@
 #include "platform/glrender/GlStillBackdrop.h"
 #include "platform/render/Geometry.h"
 #include "platform/render/Mesh.h"
+#include "platform/ui/UiRaycaster.h"
 
 namespace fp::test {
 namespace {
@@ -138,6 +139,81 @@ TEST_F(StillBackdropWindow, AResizedWindowGetsACopyOfItsOwnSize) {
     const Frame f = drawFrame(2);
     EXPECT_EQ(f.width, 640);
     expectSameAsWhole(f);
+}
+
+// Faint translucent places over the wall (a lit ball and an unlit square overlapping it): they
+// join the copy too, and a mover carried across them, behind or in front, opaque or
+// translucent, shows as in a whole frame at every step.
+class StillTranslucentWindow : public StillBackdropWindow {
+protected:
+    void addWallAndPlaces() {
+        // Like the puzzle's camera, it leaves the UI to another: UI is drawn between the opaque
+        // and the translucent meshes, so a camera that draws it keeps its places out of the copy.
+        addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
+        Material wall;
+        wall.color = {0.9f, 0.8f, 0.6f, 1};
+        addMesh("Wall", squareMesh(600), {0, 0, 400}, wall);
+        Material faint;
+        faint.color = {0.3f, 0.9f, 0.4f, 0.2f};
+        faint.blend = BlendMode::Transparent;
+        place = addMesh("Place", ballMesh(60), {0, 0, 300}, faint);
+        addMesh("Square place", squareMesh(160), {50, 20, 320}, unlit({0.9f, 0.2f, 0.6f, 0.45f}, BlendMode::Transparent));
+    }
+    Node* place = nullptr;
+};
+
+TEST_F(StillTranslucentWindow, AMoverCarriedAcrossThePlacesLooksAsInAWholeFrame) {
+    SKIP_WITHOUT_WINDOW();
+    const struct {
+        const char* what;
+        float depth;
+        Material look;
+    } cases[] = {
+        {"opaque, behind", 360, Material{}},
+        {"opaque, between", 310, Material{}},
+        {"opaque, in front", 230, Material{}},
+        {"translucent, behind", 360, unlit({1, 1, 0.2f, 0.6f}, BlendMode::Transparent)},
+        {"translucent, in front", 230, unlit({1, 1, 0.2f, 0.6f}, BlendMode::Transparent)},
+    };
+    addWallAndPlaces();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node* mover = addMesh("Mover", ballMesh(30), {-260, 10, c.depth}, c.look);
+        // Moving all along, so that it never settles into the copy.
+        for (int i = 0; i <= StillnessTracker::kSettleFrames; ++i) {
+            mover->setLocalPosition({-260.0f + static_cast<float>(i), 10, c.depth});
+            app->runFrame();
+        }
+        for (float x = -200; x <= 200; x += 40) {
+            mover->setLocalPosition({x, 10, c.depth});
+            const Frame f = drawFrame(1);
+            EXPECT_EQ(app->lastStats().stillMeshes, 3) << "the wall and both places are copied in";
+            expectSameAsWhole(f);
+        }
+        scene->destroy(mover);
+        app->runFrame();
+    }
+}
+
+// A place that changes colour leaves the copy (drawn again around it only) and joins again once
+// it has stood still; one that is hidden leaves it for good.
+TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
+    SKIP_WITHOUT_WINDOW();
+    addWallAndPlaces();
+    drawFrame(StillnessTracker::kSettleFrames + 2);
+    ASSERT_EQ(app->lastStats().stillMeshes, 3);
+    place->getComponent<MeshRenderer>()->material().color = {0.9f, 0.9f, 0.9f, 0.2f};
+    app->runFrame();
+    EXPECT_EQ(app->lastStats().stillMeshes, 2);
+    EXPECT_TRUE(app->lastStats().stillRedrawn);
+    expectSameAsWhole(drawFrame(0));
+
+    for (int i = 0; i < StillnessTracker::kSettleFrames; ++i) app->runFrame();
+    EXPECT_EQ(app->lastStats().stillMeshes, 3) << "it joins again";
+    expectSameAsWhole(drawFrame(0));
+
+    place->setActive(false);
+    expectSameAsWhole(drawFrame(2));
 }
 
 }  // namespace

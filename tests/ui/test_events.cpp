@@ -178,6 +178,25 @@ TEST_F(UiEvents, ALaterCanvasOrAHigherSortingOrderIsInFront) {
     EXPECT_EQ(namesUnder({640, 360}), (std::vector<std::string>{"Under", "Over"}));
 }
 
+// The canvases under the pointer are kept between pointer frames: a canvas made, shown,
+// hidden or destroyed since counts at once.
+TEST_F(UiEvents, ACanvasMadeHiddenShownOrDestroyedCountsAtOnce) {
+    addButton(nullptr, "Under", centred({0, 0}, {200, 200}));
+    const Vec2 middle{640, 360};
+    EXPECT_EQ(namesUnder(middle), (std::vector<std::string>{"Under"}));
+    Node* popup = scene.createNode("Popup Canvas");
+    popup->addComponent<Canvas>()->camera = camera;
+    addButton(popup, "Over", centred({0, 0}, {100, 100}));
+    h.step();
+    EXPECT_EQ(namesUnder(middle), (std::vector<std::string>{"Over", "Under"}));
+    popup->setActive(false);
+    EXPECT_EQ(namesUnder(middle), (std::vector<std::string>{"Under"}));
+    popup->setActive(true);
+    EXPECT_EQ(namesUnder(middle), (std::vector<std::string>{"Over", "Under"}));
+    scene.destroy(popup);
+    EXPECT_EQ(namesUnder(middle), (std::vector<std::string>{"Under"}));
+}
+
 TEST_F(UiEvents, ADragOnAButtonInAListScrollsTheListAndDoesNotClick) {
     ScrollRect* list = addScrollView("List", {200, 300}, 900);
     Node* content = list->content->node();

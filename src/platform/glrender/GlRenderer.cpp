@@ -77,6 +77,11 @@ struct ParticleVertex {
     uint8_t color[4];
 };
 
+// A scissor box in frame pixels.
+struct ClipBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 struct MeshItem {
     const Renderer* owner = nullptr;
     std::shared_ptr<Mesh> source;  // the renderer's mesh (drawn as it is or as a coarser copy)
@@ -92,11 +97,9 @@ struct MeshItem {
     int layer = 0;
     int clip = -1;  // the mask rectangle it is clipped to (into the frame's clips), or none
     bool faint = false;  // translucent and faint: lit per vertex
-};
-
-// A scissor box in frame pixels.
-struct ClipBox {
-    int x = 0, y = 0, width = 0, height = 0;
+    // Its box on screen (see screenBox), worked out once for the camera of that serial.
+    mutable ClipBox screen;
+    mutable uint64_t screenCamera = 0;
 };
 
 struct CameraState {
@@ -198,6 +201,15 @@ struct GlRenderer::Impl {
     int appliedClip = -2;
     std::vector<const ParticleEmitter*> emitters;
     std::vector<const MeshItem*> opaque, transparent, outlined, stillOpaque;
+    // The translucent meshes drawn into the still backdrop this frame, and every translucent
+    // mesh of the first camera in the order a whole frame takes them (for drawing whole after all).
+    std::vector<const MeshItem*> stillTransparent, transparentWhole;
+    // The still backdrop with its translucent members over the opaque ones (stillBuffers holds
+    // the opaque ones alone, for the boxes around movers near a translucent member).
+    GlStillBuffers stillWithTranslucent;
+    // The members drawn into each copy and where they were on screen then: when members join
+    // or leave, only the boxes around them are drawn again.
+    std::vector<std::pair<const void*, ClipBox>> bakedOpaque, bakedTranslucent;
     std::vector<float> slotData, jointData;
     std::vector<Mat4> jointMatrices;
     std::vector<ParticleVertex> particleData;
@@ -215,7 +227,18 @@ struct GlRenderer::Impl {
     bool bindFrame(int width, int height);
     void drawCamera(const Camera& camera, Scene& scene, bool first);
     bool startFromStillBackdrop(const Camera& camera);
-    void separateStill(const Camera& camera);
+    void separateStill(const Camera& camera, bool translucentMayJoin);
+    bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged);
+    void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
+    void drawStillTranslucentIn(const ClipBox& box);
+    std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
+    ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
+                         const std::vector<const MeshItem*>& now) const;
+    void unfoldTranslucent();
+    ClipBox screenBox(const MeshItem& item) const;
+    bool mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const;
+    bool boxAroundMovers(ClipBox& box) const;
+    void drawTransparentAroundMovers(const ClipBox& box);
     void sortIntoPasses(const Camera& camera);
     bool inView(const MeshItem& item) const;
     float pixelsAcross(const MeshItem& item) const;
@@ -225,7 +248,8 @@ struct GlRenderer::Impl {
     void setMaterialUniforms(MeshProgram& p, const Material& m, bool faint);
 
     void drawOpaque(std::vector<const MeshItem*>& items);
-    void drawTransparent();
+    void sortBackToFront(std::vector<const MeshItem*>& list) const;
+    void drawTransparent(std::vector<const MeshItem*>& list);
     void drawRun(const std::vector<const MeshItem*>& run, bool keepOrder);
     void drawSingle(const MeshItem& item, MeshProgram* forced = nullptr);
     void drawMerged(const std::vector<const MeshItem*>& chunk, bool keepOrder);
@@ -279,7 +303,10 @@ bool GlRenderer::init(GlslDialect dialect, int samples) {
     m_impl->dialect = dialect;
     m_impl->requestedSamples = samples;
     m_impl->windowHasDepthStencil = windowHasDepthAndStencil();
-    if (m_impl->windowHasDepthStencil && samples <= 1) warmUpStillBackdropCopy(m_impl->stillBuffers);
+    if (m_impl->windowHasDepthStencil && samples <= 1) {
+        warmUpStillBackdropCopy(m_impl->stillBuffers);
+        warmUpStillBackdropCopy(m_impl->stillWithTranslucent);
+    }
     m_impl->textures.createDefaults();
     m_ready = m_impl->buildPrograms();
     if (!m_ready) m_impl.reset();
@@ -549,22 +576,38 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     setCamera(camera);
     sortIntoPasses(camera);
     stillOpaque.clear();
-    if (first) separateStill(camera);
-    if (stillOpaque.empty() || !startFromStillBackdrop(camera)) {
+    stillTransparent.clear();
+    const bool drawsUi = ui && camera.drawsLayer(kUiLayer);
+    // The UI comes between the opaque and the translucent meshes: with it none can be in the copy.
+    if (first) separateStill(camera, !drawsUi);
+    if ((stillOpaque.empty() && stillTransparent.empty()) || !startFromStillBackdrop(camera)) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
+        unfoldTranslucent();
         clearFor(camera);
     }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
+    // Around the movers that meet a still translucent mesh, the frame starts from the opaque
+    // copy and takes the translucent pass whole, in a whole frame's order.
+    ClipBox aroundMovers;
+    const bool redrawAroundMovers = !stillTransparent.empty() && boxAroundMovers(aroundMovers);
+    if (redrawAroundMovers) {
+        applyClip(-1);
+        stillBuffers.copyBoxTo(frameBuffer, aroundMovers.x, aroundMovers.y, aroundMovers.width, aroundMovers.height);
+        glViewport(0, 0, frameWidth, frameHeight);
+    }
     drawOpaque(opaque);
-    if (ui && camera.drawsLayer(kUiLayer)) {
+    if (drawsUi) {
         current = nullptr;
         UiPassStats drawn = ui->draw(scene, camera, cam.viewProjection, frameWidth, frameHeight, frame);
         stats.drawCalls += drawn.drawCalls;
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
     }
-    drawTransparent();
+    if (redrawAroundMovers)
+        drawTransparentAroundMovers(aroundMovers);
+    else
+        drawTransparent(transparent);
     applyClip(-1);
     drawParticles();
     drawOutlines();
@@ -575,11 +618,32 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     glBindVertexArray(0);
 }
 
-// Moves the opaque meshes that stand still out of `opaque` into `stillOpaque`. Only a camera
-// that clears to a colour starts from a backdrop, and only into a frame the copy can reach.
-// Stillness is followed even while the backdrop is turned off, so turning it on takes effect
-// at once.
-void GlRenderer::Impl::separateStill(const Camera& camera) {
+// Everything about a mesh's drawing that the still backdrop keeps.
+StillLook lookOf(const MeshItem& item) {
+    const Material& m = *item.material;
+    StillLook look;
+    look.world = item.world;
+    look.mesh = item.source.get();
+    look.meshVersion = item.source->version;
+    look.detail = item.detail;
+    look.texture = m.texture.get();
+    look.textureVersion = m.texture ? m.texture->version : 0;
+    look.color = Vec4(m.color.r, m.color.g, m.color.b, m.color.a);
+    look.shading = static_cast<int>(m.shading) * 2 + (item.faint ? 1 : 0);
+    look.rim = m.rim;
+    look.doubleSided = m.doubleSided;
+    return look;
+}
+
+bool mayBeStill(const MeshItem& item) { return !item.skinned && item.clip < 0 && !item.outline; }
+
+// Moves the opaque meshes that stand still out of `opaque` into `stillOpaque`, and, when
+// `translucentMayJoin`, the translucent ones out of `transparent` into `stillTransparent`.
+// Only a camera that clears to a colour starts from a backdrop, and only into a frame the copy
+// can reach. Stillness is followed even while the backdrop is turned off, so turning it on
+// takes effect at once.
+void GlRenderer::Impl::separateStill(const Camera& camera, bool translucentMayJoin) {
+    transparentWhole = transparent;
     const bool usable =
         !stillUnavailable && frameTakesCopies && camera.clearFlags == Camera::ClearFlags::SolidColor;
     if (!usable) return;
@@ -587,41 +651,156 @@ void GlRenderer::Impl::separateStill(const Camera& camera) {
         stillCamera = cam.viewProjection;
         still.restartSettling();
     }
-    std::vector<const MeshItem*> moving;
-    for (const MeshItem* item : opaque) {
-        bool candidate = !item->skinned && item->clip < 0 && !item->outline;
-        if (candidate) {
-            const Material& m = *item->material;
-            StillLook look;
-            look.world = item->world;
-            look.mesh = item->source.get();
-            look.meshVersion = item->source->version;
-            look.detail = item->detail;
-            look.texture = m.texture.get();
-            look.textureVersion = m.texture ? m.texture->version : 0;
-            look.color = Vec4(m.color.r, m.color.g, m.color.b, m.color.a);
-            look.shading = static_cast<int>(m.shading);
-            look.rim = m.rim;
-            look.doubleSided = m.doubleSided;
-            candidate = still.isStill(item->owner, look, frame);
-        }
-        (candidate ? stillOpaque : moving).push_back(item);
+    std::vector<const MeshItem*> moving, movingTransparent;
+    for (const MeshItem* item : opaque)
+        (mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame) ? stillOpaque : moving).push_back(item);
+    for (const MeshItem* item : transparent) {
+        const bool isStill = mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame, true);
+        (isStill ? stillTransparent : movingTransparent).push_back(item);
     }
     still.endFrame(frame);
     if (!options.keepStillBackdrop) {
         stillOpaque.clear();
+        stillTransparent.clear();
         return;
     }
     opaque.swap(moving);
+    if (translucentMayJoin && options.keepStillTranslucent)
+        transparent.swap(movingTransparent);
+    else
+        stillTransparent.clear();
 }
 
-// The frame starts as the still backdrop's copy: drawn again first when anything in it
+// The still translucent meshes go back to the translucent pass.
+void GlRenderer::Impl::unfoldTranslucent() {
+    if (stillTransparent.empty()) return;
+    transparent = transparentWhole;
+    stillTransparent.clear();
+}
+
+// A box on screen around every pixel the mesh may cover: around the corners of the cube about
+// its ball, a pixel wider; the whole frame when the cube reaches behind the camera.
+ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
+    if (item.screenCamera == cam.serial) return item.screen;
+    const Vec2 size(static_cast<float>(cam.width), static_cast<float>(cam.height));
+    Vec2 low(std::numeric_limits<float>::infinity()), high(-std::numeric_limits<float>::infinity());
+    bool whole = !std::isfinite(item.sphereRadius);
+    for (int corner = 0; corner < 8 && !whole; ++corner) {
+        const Vec3 offset((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
+        const Vec4 p = cam.viewProjection * Vec4(item.sphereCentre + offset * item.sphereRadius, 1.0f);
+        if (!(p.w > 1e-6f)) {
+            whole = true;
+            break;
+        }
+        const Vec2 onScreen = (Vec2(p) / p.w * 0.5f + 0.5f) * size;
+        low = glm::min(low, onScreen);
+        high = glm::max(high, onScreen);
+    }
+    whole = whole || !std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y);
+    ClipBox box{0, 0, cam.width, cam.height};
+    if (!whole) {
+        const float x0 = std::clamp(std::floor(low.x) - 1.0f, 0.0f, size.x);
+        const float y0 = std::clamp(std::floor(low.y) - 1.0f, 0.0f, size.y);
+        const float x1 = std::clamp(std::ceil(high.x) + 1.0f, 0.0f, size.x);
+        const float y1 = std::clamp(std::ceil(high.y) + 1.0f, 0.0f, size.y);
+        box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+    }
+    item.screen = box;
+    item.screenCamera = cam.serial;
+    return box;
+}
+
+// Whether `place` and `mover` may share a pixel where the order they are drawn in matters:
+// their outlines on screen meet and, for an opaque mover, the near side of the place's ball is
+// not behind the far side of the mover's (a translucent one blends with the place either way).
+bool GlRenderer::Impl::mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const {
+    const ClipBox a = screenBox(place), b = screenBox(mover);
+    const bool meet = a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width &&
+                      b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    if (!meet || !moverIsOpaque || !cam.perspective) return meet;
+    const float placeNear = glm::dot(place.sphereCentre - cam.position, cam.forward) - place.sphereRadius;
+    const float moverFar = glm::dot(mover.sphereCentre - cam.position, cam.forward) + mover.sphereRadius;
+    return placeNear <= moverFar;
+}
+
+// The box around every mover that meets a still translucent mesh; false when there is none.
+bool GlRenderer::Impl::boxAroundMovers(ClipBox& box) const {
+    int x0 = cam.width, y0 = cam.height, x1 = 0, y1 = 0;
+    auto take = [&](const std::vector<const MeshItem*>& movers, bool opaqueMovers) {
+        for (const MeshItem* mover : movers) {
+            const bool meets = std::any_of(stillTransparent.begin(), stillTransparent.end(),
+                                           [&](const MeshItem* place) { return mayMeet(*place, *mover, opaqueMovers); });
+            if (!meets) continue;
+            const ClipBox b = screenBox(*mover);
+            x0 = std::min(x0, b.x);
+            y0 = std::min(y0, b.y);
+            x1 = std::max(x1, b.x + b.width);
+            y1 = std::max(y1, b.y + b.height);
+        }
+    };
+    take(opaque, true);
+    take(transparent, false);
+    if (x1 <= x0 || y1 <= y0) return false;
+    box = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// The translucent pass where the box around the movers was started from the opaque copy: the
+// movers, and the still translucent meshes again within the box, in a whole frame's order.
+// Each is drawn alone, so that the changing set makes no merged buffers.
+void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
+    clips.push_back(box);
+    const int boxClip = static_cast<int>(clips.size()) - 1;
+    auto isStill = [&](const MeshItem* item) {
+        return std::find(stillTransparent.begin(), stillTransparent.end(), item) != stillTransparent.end();
+    };
+    std::vector<const MeshItem*> list;
+    for (const MeshItem* item : transparentWhole) {
+        if (!isStill(item)) {
+            list.push_back(item);
+            continue;
+        }
+        const ClipBox b = screenBox(*item);
+        if (b.x < box.x + box.width && box.x < b.x + b.width && b.y < box.y + box.height && box.y < b.y + b.height)
+            list.push_back(item);
+    }
+    sortBackToFront(list);
+    glDepthMask(GL_FALSE);
+    for (const MeshItem* item : list) {
+        if (!isStill(item)) {
+            drawSingle(*item);
+            continue;
+        }
+        MeshItem inBox = *item;
+        inBox.clip = boxClip;
+        drawSingle(inBox);
+    }
+    glDepthMask(GL_TRUE);
+}
+
+bool boxesMeet(const ClipBox& a, const ClipBox& b) {
+    return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
+           a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The box around both (an empty one takes nothing).
+ClipBox unite(const ClipBox& a, const ClipBox& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The frame starts as the still backdrop's copy: drawn again first where anything in it
 // changed. False when the copy cannot be made here (the frame is then drawn as a whole).
 bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     const Color& bg = camera.backgroundColor;
     const Vec4 clearColor(bg.r, bg.g, bg.b, bg.a);
+    applyClip(-1);  // copies obey the scissor
     bool redrawn = false;
-    if (!stillBuffers.shows(still.serial(), cam.viewProjection, clearColor, frameWidth, frameHeight)) {
+    ClipBox opaqueChanged;
+    if (!stillBuffers.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
         if (!stillBuffers.prepare(frameWidth, frameHeight)) {
             stillUnavailable = true;
             reportOnce(this, "no buffers for the still backdrop: every frame is drawn whole");
@@ -632,21 +811,124 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         drawOpaque(stillOpaque);
-        stillBuffers.drew(still.serial(), cam.viewProjection, clearColor);
+        opaqueChanged = {0, 0, frameWidth, frameHeight};
         redrawn = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-        glViewport(0, 0, frameWidth, frameHeight);
+    } else if (stillBuffers.serial() != still.serial()) {
+        opaqueChanged = changesSince(bakedOpaque, stillOpaque);
+        if (opaqueChanged.width > 0) {
+            redrawStillOpaqueIn(camera, opaqueChanged);
+            redrawn = true;
+        }
     }
-    if (!stillBuffers.copyTo(frameBuffer, redrawn)) {
+    if (redrawn) {
+        bakedOpaque = boxesOf(stillOpaque);
+        stillWithTranslucent.forget();  // made again below, or when next needed
+    }
+    stillBuffers.drew(still.serial(), cam.viewProjection, clearColor);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glViewport(0, 0, frameWidth, frameHeight);
+    if (!stillTransparent.empty() && !drawStillTranslucent(clearColor, opaqueChanged)) unfoldTranslucent();
+    const GlStillBuffers& copy = stillTransparent.empty() ? stillBuffers : stillWithTranslucent;
+    if (!copy.copyTo(frameBuffer, redrawn)) {
         stillUnavailable = true;
         stillBuffers.release();
+        stillWithTranslucent.release();
         reportOnce(this, "the still backdrop cannot be copied into this frame: every frame is drawn whole");
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         return false;
     }
     glViewport(0, 0, frameWidth, frameHeight);
-    stats.stillMeshes += static_cast<int>(stillOpaque.size());
+    stats.stillMeshes += static_cast<int>(stillOpaque.size() + stillTransparent.size());
     stats.stillRedrawn = stats.stillRedrawn || redrawn;
+    return true;
+}
+
+std::vector<std::pair<const void*, ClipBox>> GlRenderer::Impl::boxesOf(const std::vector<const MeshItem*>& list) const {
+    std::vector<std::pair<const void*, ClipBox>> out;
+    out.reserve(list.size());
+    for (const MeshItem* item : list) out.emplace_back(item->owner, screenBox(*item));
+    return out;
+}
+
+// The box around the members that left (where they were) and joined (where they are).
+ClipBox GlRenderer::Impl::changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
+                                       const std::vector<const MeshItem*>& now) const {
+    ClipBox box;
+    for (const auto& [owner, was] : baked)
+        if (std::none_of(now.begin(), now.end(), [&, o = owner](const MeshItem* item) { return item->owner == o; }))
+            box = unite(box, was);
+    for (const MeshItem* item : now)
+        if (std::none_of(baked.begin(), baked.end(), [&](const auto& b) { return b.first == item->owner; }))
+            box = unite(box, screenBox(*item));
+    return box;
+}
+
+// Within `box` only: the opaque copy cleared and its members drawn again.
+void GlRenderer::Impl::redrawStillOpaqueIn(const Camera& camera, const ClipBox& box) {
+    stillBuffers.bindForDrawing();
+    clips.push_back(box);
+    const int boxClip = static_cast<int>(clips.size()) - 1;
+    applyClip(boxClip);
+    clearFor(camera);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    std::vector<MeshItem> inBox;
+    inBox.reserve(stillOpaque.size());
+    for (const MeshItem* item : stillOpaque) {
+        inBox.push_back(*item);
+        inBox.back().clip = boxClip;
+    }
+    std::vector<const MeshItem*> list;
+    for (const MeshItem& item : inBox) list.push_back(&item);
+    drawOpaque(list);
+    applyClip(-1);
+}
+
+// The still translucent meshes that reach into `box`, drawn within it, back to front, each
+// alone (a changing set makes no merged buffers).
+void GlRenderer::Impl::drawStillTranslucentIn(const ClipBox& box) {
+    clips.push_back(box);
+    const int boxClip = static_cast<int>(clips.size()) - 1;
+    std::vector<const MeshItem*> list;
+    for (const MeshItem* item : stillTransparent)
+        if (boxesMeet(screenBox(*item), box)) list.push_back(item);
+    sortBackToFront(list);
+    glDepthMask(GL_FALSE);
+    for (const MeshItem* item : list) {
+        MeshItem inBox = *item;
+        inBox.clip = boxClip;
+        drawSingle(inBox);
+    }
+    glDepthMask(GL_TRUE);
+    applyClip(-1);
+}
+
+// The copy with the translucent members: the opaque copy with them blended over it, back to
+// front, made again where the opaque copy or the translucent members changed. False when
+// there are no buffers for it (the translucent members are then drawn in the frame).
+bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged) {
+    ClipBox box = opaqueChanged;
+    if (!stillWithTranslucent.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
+        if (!stillWithTranslucent.prepare(frameWidth, frameHeight)) {
+            reportOnce(&stillWithTranslucent, "no buffers for the still translucent meshes: they are drawn every frame");
+            return false;
+        }
+        box = {0, 0, frameWidth, frameHeight};
+    } else if (stillWithTranslucent.serial() != still.serial()) {
+        box = unite(box, changesSince(bakedTranslucent, stillTransparent));
+    }
+    if (box.width > 0 && box.height > 0) {
+        stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
+        stillWithTranslucent.bindForDrawing();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        drawStillTranslucentIn(box);
+        bakedTranslucent = boxesOf(stillTransparent);
+        stats.stillRedrawn = true;
+    }
+    stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+    glViewport(0, 0, frameWidth, frameHeight);
     return true;
 }
 
@@ -734,16 +1016,19 @@ void GlRenderer::Impl::drawOpaque(std::vector<const MeshItem*>& list) {
     }
 }
 
-void GlRenderer::Impl::drawTransparent() {
+void GlRenderer::Impl::sortBackToFront(std::vector<const MeshItem*>& list) const {
     const Vec3 eye = cam.position, forward = cam.forward;
     auto depth = [&](const MeshItem* item) { return glm::dot(item->bounds.center() - eye, forward); };
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [&](const MeshItem* a, const MeshItem* b) { return depth(a) > depth(b); });
+    std::stable_sort(list.begin(), list.end(), [&](const MeshItem* a, const MeshItem* b) { return depth(a) > depth(b); });
+}
+
+void GlRenderer::Impl::drawTransparent(std::vector<const MeshItem*>& list) {
+    sortBackToFront(list);
     glDepthMask(GL_FALSE);
     std::vector<const MeshItem*> run;
-    for (size_t i = 0; i < transparent.size(); ++i) {
-        run.push_back(transparent[i]);
-        if (i + 1 == transparent.size() || lookKey(*transparent[i + 1]) != lookKey(*transparent[i])) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        run.push_back(list[i]);
+        if (i + 1 == list.size() || lookKey(*list[i + 1]) != lookKey(*list[i])) {
             drawRun(run, true);
             run.clear();
         }

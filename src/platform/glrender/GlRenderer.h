@@ -59,6 +59,11 @@ struct RenderOptions {
     // The still part of the first camera's opaque scene is drawn once and copied in after
     // (GlStillBackdrop.h).
     bool keepStillBackdrop = true;
+    // With it, the still translucent meshes (the skeleton's faint places) are drawn into a copy
+    // too, over the opaque one, when the first camera draws no UI. Within the box around a
+    // mover that meets one of them, the frame starts from the opaque copy and the translucent
+    // pass is drawn there in a whole frame's order, so the picture stays a whole frame's.
+    bool keepStillTranslucent = true;
     // Translucent surfaces fainter than kFaintAlpha are lit per vertex, not per pixel: at that
     // opacity the difference does not reach the screen.
     bool lightFaintSurfacesPerVertex = true;

@@ -4,11 +4,12 @@
 
 namespace fp {
 
-bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame) {
+bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin) {
     auto [it, added] = m_tracks.try_emplace(who);
     Track& t = it->second;
     if (!added && !(t.look == look)) {
-        t.moved = true;
+        t.moved = !mayRejoin;
+        t.stillFrames = 0;
         if (t.member) leave(t);
     }
     // Out of sight for a while (hidden, or off screen): it settles again when it comes back.
@@ -96,6 +97,14 @@ bool GlStillBuffers::copyTo(GLuint framebuffer, bool check) const {
                       GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return !check || takeGlErrors().empty();
+}
+
+void GlStillBuffers::copyBoxTo(GLuint framebuffer, int x, int y, int width, int height) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
 }  // namespace fp

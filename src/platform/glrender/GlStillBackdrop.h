@@ -6,8 +6,13 @@
 // A mesh joins the still part once it has been seen unchanged (placement, mesh, look, level of
 // detail) for kSettleFrames frames in a row under an unchanged camera, and never once it has
 // been seen to change: a piece that a child carries and drops stays out, so that picking it up
-// again does not make the copy be drawn again. Any change in the still part (a member moves,
-// goes or changes colour), of the camera or of the frame size draws the copy again.
+// again does not make the copy be drawn again. A member that joins, moves, goes or changes
+// colour draws the copy again within the box around it (where it was and where it is); a
+// change of the camera or of the frame size draws it whole.
+//
+// The faint translucent places of the skeleton join too, drawn into a second copy over the
+// opaque one, back to front as in a whole frame. They move only when the whole model turns, or
+// change colour when filled, so they may settle again after moving.
 #include <cstdint>
 #include <unordered_map>
 
@@ -39,11 +44,12 @@ struct StillLook {
 // Which meshes stand still, frame by frame. `who` names a mesh's drawer across frames.
 class StillnessTracker {
 public:
-    static constexpr int kSettleFrames = 30;
+    static constexpr int kSettleFrames = 10;
     static constexpr uint64_t kForgetFrames = 600;
 
     // Once a frame for each mesh that may join: whether it belongs to the still part now.
-    bool isStill(const void* who, const StillLook& look, uint64_t frame);
+    // Without `mayRejoin`, a mesh that was once seen to move never joins again.
+    bool isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin = false);
     // After the frame's meshes: the members not seen in it leave.
     void endFrame(uint64_t frame);
     // The camera or the frame size changed: every member leaves and settles again.
@@ -81,6 +87,9 @@ public:
     // Copies colour, depth and stencil into `framebuffer`. With `check`: false (the GL error
     // taken) when the two do not match, as a window's depth format may not.
     bool copyTo(GLuint framebuffer, bool check) const;
+    // Copies colour, depth and stencil of one box (frame pixels, from the bottom left).
+    void copyBoxTo(GLuint framebuffer, int x, int y, int width, int height) const;
+    GLuint framebuffer() const { return m_framebuffer; }
     void release();
 
     // What the buffers show: the still part's serial, the camera's view and the frame size
@@ -89,6 +98,14 @@ public:
         return m_drawn && serial == m_serial && viewProjection == m_viewProjection && clearColor == m_clearColor &&
                width == m_width && height == m_height;
     }
+    // The same, whatever the still part's serial.
+    bool showsView(const Mat4& viewProjection, const Vec4& clearColor, int width, int height) const {
+        return m_drawn && viewProjection == m_viewProjection && clearColor == m_clearColor && width == m_width &&
+               height == m_height;
+    }
+    uint64_t serial() const { return m_serial; }
+    // What the buffers show is out of date: they are drawn whole when next used.
+    void forget() { m_drawn = false; }
     void drew(uint64_t serial, const Mat4& viewProjection, const Vec4& clearColor) {
         m_drawn = true;
         m_serial = serial;

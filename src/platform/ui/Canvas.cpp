@@ -155,6 +155,23 @@ std::vector<Canvas*> Canvas::rootCanvases(Scene& scene, bool includeInactive) {
     return out;
 }
 
+const std::vector<Canvas*>& Canvas::shownRootCanvases(Scene& scene) {
+    // Structure counts are unique to each scene, so a new scene at an old one's address is not
+    // taken for it.
+    struct Kept {
+        const Scene* scene = nullptr;
+        uint64_t structure = 0;
+        std::vector<Canvas*> canvases;
+    };
+    thread_local Kept kept;
+    if (kept.scene != &scene || kept.structure != scene.structureChanges()) {
+        kept.canvases = rootCanvases(scene, false);
+        kept.scene = &scene;
+        kept.structure = scene.structureChanges();
+    }
+    return kept.canvases;
+}
+
 void Canvas::layoutScene(Scene& scene) {
     for (Canvas* canvas : rootCanvases(scene, true)) canvas->layout();
 }

@@ -64,6 +64,9 @@ public:
     static Canvas* rootOf(const Node& node);
     // The root canvases of the scene in hierarchy order (only those shown, unless asked).
     static std::vector<Canvas*> rootCanvases(Scene& scene, bool includeInactive);
+    // rootCanvases(scene, false), found again only after the scene's structure changed (a
+    // pointer frame asks for it without walking the whole scene).
+    static const std::vector<Canvas*>& shownRootCanvases(Scene& scene);
     // Lays out every root canvas of the scene, shown or hidden.
     static void layoutScene(Scene& scene);
 

@@ -143,7 +143,7 @@ struct RankedCanvas {
 std::vector<RankedCanvas> canvasesInDrawOrder(Scene& scene) {
     std::vector<RankedCanvas> out;
     int index = 0;
-    for (Canvas* canvas : Canvas::rootCanvases(scene, false)) {
+    for (Canvas* canvas : Canvas::shownRootCanvases(scene)) {
         if (!canvas->enabled()) continue;
         // A canvas without a camera covers the screen over everything else.
         float depth = canvas->camera ? canvas->camera->depth : std::numeric_limits<float>::infinity();
