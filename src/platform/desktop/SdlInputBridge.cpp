@@ -95,14 +95,7 @@ void SdlInputBridge::handleMouseButton(const SDL_MouseButtonEvent& e, const Wind
 }
 
 int SdlInputBridge::idFor(SDL_TouchID touch, SDL_FingerID finger, bool create) {
-    auto key = std::make_pair(touch, finger);
-    auto it = m_fingers.find(key);
-    if (it != m_fingers.end()) return it->second;
-    if (!create) return -1;
-    int id = 0;
-    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
-    m_fingers.emplace(key, id);
-    return id;
+    return m_fingers.idFor(std::make_pair(touch, finger), create);
 }
 
 void SdlInputBridge::handleFinger(const SDL_TouchFingerEvent& e, const WindowGeometry& window) {

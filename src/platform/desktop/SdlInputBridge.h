@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/core/FingerIds.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
 
@@ -50,7 +51,7 @@ private:
     int idFor(SDL_TouchID touch, SDL_FingerID finger, bool create);
 
     Input& m_input;
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> m_fingers;
+    FingerIds<std::pair<SDL_TouchID, SDL_FingerID>> m_fingers;
 };
 
 }  // namespace fp

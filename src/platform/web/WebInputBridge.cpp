@@ -114,15 +114,7 @@ void WebInputBridge::mouse(int type, int button, Vec2 p) {
     if (type == EMSCRIPTEN_EVENT_MOUSEUP) m_input.mouseUp(p);
 }
 
-int WebInputBridge::idFor(long identifier, bool create) {
-    auto it = m_fingers.find(identifier);
-    if (it != m_fingers.end()) return it->second;
-    if (!create) return -1;
-    int id = 0;
-    while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
-    m_fingers.emplace(identifier, id);
-    return id;
-}
+int WebInputBridge::idFor(long identifier, bool create) { return m_fingers.idFor(identifier, create); }
 
 void WebInputBridge::fingerDown(long identifier, Vec2 p) {
     if (idFor(identifier, false) >= 0) return;  // already down

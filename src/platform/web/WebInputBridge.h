@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/FingerIds.h"
 #include "platform/core/Input.h"
 #include "platform/core/Math.h"
 
@@ -53,7 +54,7 @@ private:
 
     Input& m_input;
     const CanvasGeometry* m_geometry = nullptr;
-    std::map<long, int> m_fingers;  // browser touch identifier -> small id
+    FingerIds<long> m_fingers;  // browser touch identifier -> small id
 };
 
 }  // namespace fp
