@@ -268,6 +268,10 @@ TEST_F(PuzzleManagerSave, ADataFolderThatCannotHoldFilesLeavesTheGamePlayable) {
 // A crash or power cut during a save leaves the old record or the new one, never a torn one.
 TEST_F(PuzzleManagerSave, AGameKilledWhileSavingLeavesARecordThatDecodes) {
     PuzzleManager& pm = launch();
+    // One save first, so that a backup exists whether or not a child gets to save before it is
+    // killed (on a slow machine the first one may not).
+    Access::SaveGame(pm);
+    ASSERT_EQ(readSaveFile(path("savedGame.gd.bak")).status, SaveFileRead::Status::Good);
     for (int kill = 0; kill < 8; ++kill) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
