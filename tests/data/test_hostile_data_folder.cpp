@@ -141,6 +141,12 @@ void expectLines(const Log& log, const std::vector<std::string>& parts) {
 TEST(HostileDataFolder, PlayGoesOnAndNothingThatHoldsProgressIsLost) {
     const std::string junk = "not a save \x01\x02";
     const std::string otherJunk(40, '\xff');
+    // A game that started from the first-run record and then completed a stage.
+    const auto afterFirstRunCompletion = [](Disk& d) {
+        d["savedGame.gd.bak"] = bytesOf(kFirstRun);
+        d["savedGame.gd"] = bytesOf(afterCompletion(kFirstRun));
+        d["settings.txt"] = "isNewDino=0\n";
+    };
     const HostileFolder cases[] = {
         {"a FIFO in the save's place",
          [](const Folder& f) { ASSERT_EQ(::mkfifo(f.save().c_str(), 0644), 0); }, kFirstRun, {"is a FIFO"},
@@ -150,11 +156,7 @@ TEST(HostileDataFolder, PlayGoesOnAndNothingThatHoldsProgressIsLost) {
              d["settings.txt"] = "isNewDino=-1\n";
          },
          {},
-         [](Disk& d) {
-             d["savedGame.gd.bak"] = bytesOf(kFirstRun);
-             d["savedGame.gd"] = bytesOf(afterCompletion(kFirstRun));
-             d["settings.txt"] = "isNewDino=0\n";
-         }},
+         afterFirstRunCompletion},
         {"a folder in the save's place, a good copy beside it",
          [](const Folder& f) {
              fs::create_directory(f.save());
@@ -196,11 +198,7 @@ TEST(HostileDataFolder, PlayGoesOnAndNothingThatHoldsProgressIsLost) {
              d["settings.txt"] = "isNewDino=-1\n";
          },
          {},
-         [](Disk& d) {
-             d["savedGame.gd.bak"] = bytesOf(kFirstRun);
-             d["savedGame.gd"] = bytesOf(afterCompletion(kFirstRun));
-             d["settings.txt"] = "isNewDino=0\n";
-         }},
+         afterFirstRunCompletion},
         {"a folder at the old temporary name and 1,001 damaged copies",
          [&](const Folder& f) {
              fs::create_directory(f.file("savedGame.gd.tmp"));
@@ -215,11 +213,7 @@ TEST(HostileDataFolder, PlayGoesOnAndNothingThatHoldsProgressIsLost) {
              d["settings.txt"] = "isNewDino=-1\n";
          },
          {},
-         [](Disk& d) {
-             d["savedGame.gd.bak"] = bytesOf(kFirstRun);
-             d["savedGame.gd"] = bytesOf(afterCompletion(kFirstRun));
-             d["settings.txt"] = "isNewDino=0\n";
-         }},
+         afterFirstRunCompletion},
         {"a full disk",
          [](const Folder& f) {
              f.put("savedGame.gd", bytesOf(kSaved));
