@@ -92,10 +92,13 @@ TEST_F(DesktopAppTest, WindowEventsReachTheGameAsInputFromTheBottomLeft) {
     openWindow(640, 360);
     SKIP_WITHOUT_WINDOW();
     // The display's own events about the new window (the pointer entering it where it happens to
-    // be) come first; on a busy machine they can take a few frames to arrive.
-    for (int i = 0; i < 10; ++i) {
+    // be) come first; on a busy machine they can take a while to arrive: wait until it has been
+    // quiet for a tenth of a second (two seconds at most).
+    for (int quiet = 0, waited = 0; quiet < 10 && waited < 200; ++waited) {
         drawFrame(1);
         SDL_Delay(10);
+        SDL_PumpEvents();
+        quiet = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0 ? 0 : quiet + 1;
     }
     SDL_Event down{};
     down.type = SDL_MOUSEBUTTONDOWN;

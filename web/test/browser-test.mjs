@@ -310,8 +310,9 @@ function byFile(entries) {
 }
 
 // A phone's browser with a profile of its own (nothing cached, no service worker yet).
-function launchPhone(profile) {
+function launchPhone(profile, options = {}) {
   return chromium.launchPersistentContext(profile, {
+    ...options,
     executablePath: findChromium(),
     headless: true,
     viewport: { width: PHONE.width, height: PHONE.height },
@@ -324,10 +325,13 @@ function launchPhone(profile) {
 }
 
 // A first visit whose game files are held back: a tap on the title then shows the title's
-// dinosaur (not a black frame) until they arrive, and the stage menu once they have.
+// dinosaur (not a black frame) until they arrive, and the stage menu once they have. The page's
+// service worker is kept out: it fetches every file of the site for offline play on its own,
+// past the route that holds the game's files back, and on a slow machine the page's request was
+// then answered from its copy.
 async function waitForFilesOnTheTitlesPictures(url, out) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'fp-chromium-'));
-  const context = await launchPhone(profile);
+  const context = await launchPhone(profile, { serviceWorkers: 'block' });
   try {
     const page = context.pages()[0] || await context.newPage();
     let release = () => {};
