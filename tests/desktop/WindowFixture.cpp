@@ -46,4 +46,16 @@ std::shared_ptr<Mesh> ballMesh(float radius, int rings, int segments) {
     return mesh;
 }
 
+SkinnedMeshRenderer* addSkinnedSquare(Node& body, Node& joint, float size, const Material& look) {
+    auto mesh = squareMesh(size);
+    mesh->joints.assign(4, glm::u16vec4(0, 0, 0, 0));
+    mesh->weights.assign(4, Vec4(1, 0, 0, 0));
+    auto* skin = body.addComponent<SkinnedMeshRenderer>();
+    skin->mesh = mesh;
+    skin->setMaterial(look);
+    skin->joints = {&joint};
+    skin->inverseBindMatrices = {Mat4(1.0f)};
+    return skin;
+}
+
 }  // namespace fp::test

@@ -151,5 +151,7 @@ protected:
 std::shared_ptr<Mesh> squareMesh(float size);
 // A smooth ball.
 std::shared_ptr<Mesh> ballMesh(float radius, int rings = 16, int segments = 24);
+// A square of `size` on `body`, skinned whole to `joint` (bind pose: the joint at the body).
+SkinnedMeshRenderer* addSkinnedSquare(Node& body, Node& joint, float size, const Material& look);
 
 }  // namespace fp::test

@@ -125,14 +125,7 @@ TEST_F(SceneDrawing, SkinnedMeshFollowsItsJointOnTheGpu) {
     Node* body = scene->createNode("Dino");
     body->setLocalPosition({0, 0, 300});
     Node* tail = body->createChild("Tail");
-    auto mesh = squareMesh(40);
-    mesh->joints.assign(4, glm::u16vec4(0, 0, 0, 0));
-    mesh->weights.assign(4, Vec4(1, 0, 0, 0));
-    auto* skin = body->addComponent<SkinnedMeshRenderer>();
-    skin->mesh = mesh;
-    skin->setMaterial(unlit(kRed));
-    skin->joints = {tail};
-    skin->inverseBindMatrices = {Mat4(1.0f)};
+    addSkinnedSquare(*body, *tail, 40, unlit(kRed));
 
     tail->setLocalPosition({100, 50, 0});
     Frame frame = drawFrame();
@@ -242,6 +235,7 @@ TEST_F(SceneDrawing, SmallFarMeshesDrawFewerTrianglesAndStillCoverTheirPlace) {
 
 TEST_F(SceneDrawing, APieceChangingItsDetailKeepsItsMergedBufferAndItsPlace) {
     SKIP_WITHOUT_WINDOW();
+    app->renderer().options().keepStillBackdrop = false;  // the balls are drawn each frame, not copied in
     Camera* camera = addCamera(kBlue);
     const Color colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}};
     std::vector<Node*> balls;

@@ -78,6 +78,14 @@ TEST(StillnessTracker, ACameraMoveMakesEveryMemberSettleAgain) {
 // A lit wall at the back, a lit ball in front of it: both still until the ball moves, then goes.
 class StillBackdropWindow : public WindowTest {
 protected:
+    // A camera and a lit wall at the back; the wall's look, for more meshes.
+    Material addCameraAndWall() {
+        addCamera({0.2f, 0.3f, 0.4f, 1});
+        Material lit;
+        lit.color = {0.9f, 0.8f, 0.6f, 1};
+        addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+        return lit;
+    }
     Frame drawWhole() {
         RenderOptions whole;
         whole.keepStillBackdrop = false;
@@ -104,10 +112,7 @@ protected:
 
 TEST_F(StillBackdropWindow, FramesFromTheCopyShowWhatWholeFramesShow) {
     SKIP_WITHOUT_WINDOW();
-    addCamera({0.2f, 0.3f, 0.4f, 1});
-    Material lit;
-    lit.color = {0.9f, 0.8f, 0.6f, 1};
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+    const Material lit = addCameraAndWall();
     Node* ball = addMesh("Ball", ballMesh(40), {0, 0, 300}, lit);
 
     Frame f = drawFrame(StillnessTracker::kSettleFrames + 2);
@@ -125,13 +130,52 @@ TEST_F(StillBackdropWindow, FramesFromTheCopyShowWhatWholeFramesShow) {
     expectSameAsWhole(drawFrame(3));
 }
 
+// The copy brings the still meshes' depth where movers are drawn: a mover that steps back
+// from in front of the wall to just before it is drawn at its new depth, not hidden behind
+// where it was in the last frame, and one that steps behind the wall is hidden by it.
+TEST_F(StillBackdropWindow, AMoverThatStepsBackIsDrawnAtItsNewDepth) {
+    SKIP_WITHOUT_WINDOW();
+    addCameraAndWall();
+    Material red;
+    red.color = {0.9f, 0.1f, 0.1f, 1};
+    Node* mover = addMesh("Mover", ballMesh(30), {0, 0, 200}, red);
+    for (int i = 0; i <= StillnessTracker::kSettleFrames; ++i) {
+        mover->setLocalPosition({static_cast<float>(i), 0, 200});
+        app->runFrame();
+    }
+    for (float depth : {200.0f, 360.0f, 200.0f, 460.0f}) {
+        SCOPED_TRACE(depth);
+        mover->setLocalPosition({0, 0, depth});
+        const Frame f = drawFrame(1);
+        EXPECT_EQ(app->lastStats().stillMeshes, 1) << "the wall is copied in";
+        expectSameAsWhole(f);
+    }
+}
+
+// A skinned mesh that stands still joins the copy; once a joint moves it leaves it, and no
+// trace of it stays where its joint had carried it.
+TEST_F(StillBackdropWindow, ASkinnedMeshJoinsWhileItsJointsStandStill) {
+    SKIP_WITHOUT_WINDOW();
+    addCameraAndWall();
+    Node* body = scene->createNode("Dino");
+    body->setLocalPosition({0, 0, 300});
+    Node* tail = body->createChild("Tail");
+    addSkinnedSquare(*body, *tail, 40, unlit({0.9f, 0.1f, 0.1f, 1}));
+    tail->setLocalPosition({150, 80, 0});  // far outside the square's own ball
+
+    Frame f = drawFrame(StillnessTracker::kSettleFrames + 2);
+    EXPECT_EQ(app->lastStats().stillMeshes, 2);
+    expectSameAsWhole(f);
+    tail->setLocalPosition({-150, 0, 0});
+    f = drawFrame(1);
+    EXPECT_EQ(app->lastStats().stillMeshes, 1) << "it left the copy";
+    expectSameAsWhole(f);
+}
+
 // The same shape at another size: the camera's view is the same, the copy must not be.
 TEST_F(StillBackdropWindow, AResizedWindowGetsACopyOfItsOwnSize) {
     SKIP_WITHOUT_WINDOW();
-    addCamera({0.2f, 0.3f, 0.4f, 1});
-    Material lit;
-    lit.color = {0.9f, 0.8f, 0.6f, 1};
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+    const Material lit = addCameraAndWall();
     addMesh("Ball", ballMesh(40), {0, 0, 300}, lit);
     drawFrame(StillnessTracker::kSettleFrames + 2);
     ASSERT_EQ(app->lastStats().stillMeshes, 2);
@@ -143,7 +187,7 @@ TEST_F(StillBackdropWindow, AResizedWindowGetsACopyOfItsOwnSize) {
 
 // Faint translucent places over the wall (a lit ball and an unlit square overlapping it): they
 // join the copy too, and a mover carried across them, behind or in front, opaque or
-// translucent, shows as in a whole frame at every step.
+// translucent, or through the wall, shows as in a whole frame at every step.
 class StillTranslucentWindow : public StillBackdropWindow {
 protected:
     void addWallAndPlaces() {
@@ -195,25 +239,49 @@ TEST_F(StillTranslucentWindow, AMoverCarriedAcrossThePlacesLooksAsInAWholeFrame)
     }
 }
 
-// A place that changes colour leaves the copy (drawn again around it only) and joins again once
-// it has stood still; one that is hidden leaves it for good.
+// A place that changes colour stays in the copy, which is drawn again around it only, however
+// often it changes (as places do while the finished model fades in); one that is hidden leaves
+// it for good.
 TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
     SKIP_WITHOUT_WINDOW();
     addWallAndPlaces();
     drawFrame(StillnessTracker::kSettleFrames + 2);
     ASSERT_EQ(app->lastStats().stillMeshes, 3);
-    place->getComponent<MeshRenderer>()->material().color = {0.9f, 0.9f, 0.9f, 0.2f};
-    app->runFrame();
-    EXPECT_EQ(app->lastStats().stillMeshes, 2);
-    EXPECT_TRUE(app->lastStats().stillRedrawn);
-    expectSameAsWhole(drawFrame(0));
-
-    for (int i = 0; i < StillnessTracker::kSettleFrames; ++i) app->runFrame();
-    EXPECT_EQ(app->lastStats().stillMeshes, 3) << "it joins again";
-    expectSameAsWhole(drawFrame(0));
+    for (float alpha : {0.2f, 0.15f, 0.1f}) {
+        SCOPED_TRACE(alpha);
+        place->getComponent<MeshRenderer>()->material().color = {0.9f, 0.9f, 0.9f, alpha};
+        app->runFrame();
+        EXPECT_EQ(app->lastStats().stillMeshes, 3) << "it stays in the copy";
+        EXPECT_TRUE(app->lastStats().stillRedrawn);
+        expectSameAsWhole(drawFrame(0));
+        app->runFrame();
+        EXPECT_FALSE(app->lastStats().stillRedrawn) << "drawn again once, not while it stays the same";
+    }
 
     place->setActive(false);
     expectSameAsWhole(drawFrame(2));
+}
+
+// While a mover's box covers a place that changes colour (the finished model fading in over its
+// places), the frames still look whole, and so do they once the mover has gone.
+TEST_F(StillTranslucentWindow, APlaceThatChangesUnderAMoverLooksAsInAWholeFrame) {
+    SKIP_WITHOUT_WINDOW();
+    addWallAndPlaces();
+    Node* mover = addMesh("Model", ballMesh(80), {0, 0, 290}, unlit({1, 1, 0.2f, 0.3f}, BlendMode::Transparent));
+    for (int i = 0; i <= StillnessTracker::kSettleFrames; ++i) {
+        mover->setLocalPosition({static_cast<float>(i), 0, 290});
+        app->runFrame();
+    }
+    for (float alpha : {0.2f, 0.15f, 0.1f}) {
+        SCOPED_TRACE(alpha);
+        place->getComponent<MeshRenderer>()->material().color = {0.9f, 0.9f, 0.9f, alpha};
+        mover->setLocalPosition({alpha, 0, 290});
+        expectSameAsWhole(drawFrame(1));
+    }
+    scene->destroy(mover);
+    const Frame f = drawFrame(1);
+    EXPECT_EQ(app->lastStats().stillMeshes, 3);
+    expectSameAsWhole(f);  // the copy has caught up
 }
 
 }  // namespace

@@ -22,6 +22,20 @@ constexpr int kUiLayer = 5;
 const Color kBlue{0, 0, 1, 1};
 const Rgb kBackground{0, 0, 255};
 
+// A 64x64 picture of opaque white texels where `white(x, y)` says, clear black ones elsewhere.
+template <class IsWhite>
+std::shared_ptr<Texture> whiteAndClear(const std::string& name, IsWhite white) {
+    auto picture = std::make_shared<Texture>();
+    picture->name = name;
+    picture->width = picture->height = 64;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = white(x, y) ? 255 : 0;
+            picture->rgba.insert(picture->rgba.end(), {v, v, v, v});
+        }
+    return picture;
+}
+
 class UiDrawing : public WindowTest {
 protected:
     void buildCanvas() {
@@ -165,19 +179,39 @@ TEST_F(UiDrawing, ShrunkPictureShowsItsAverageAndClearTexelsDoNotDarkenIt) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();
     // Fine stripes of opaque white and clear black, drawn an eighth of their size.
-    auto stripes = std::make_shared<Texture>();
-    stripes->name = "stripes";
-    stripes->width = stripes->height = 64;
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const bool white = (x + y) % 2 == 0;
-            stripes->rgba.insert(stripes->rgba.end(), {uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0),
-                                                       uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0)});
-        }
+    auto stripes = whiteAndClear("stripes", [](int x, int y) { return (x + y) % 2 == 0; });
     Image* image = addImage("Far sign", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {8, 8}, {1, 1, 1, 1});
     image->sprite = stripes;
     Frame frame = drawFrame();
     EXPECT_COLOR(frame.at(pixelOf({640, 360})), Rgb({128, 128, 255})) << "half white over blue, not grey";
+}
+
+// Columns of 5 opaque white and 3 clear texels. Drawn an eighth of its size, a pixel shows the
+// average, 5/8 white; read from the picture itself it would show whichever texels it landed on
+// (all white, each pixel's centre falling between two white columns).
+TEST_F(UiDrawing, PictureDrawnSmallerShowsItsAverageAndAtItsSizeItsOwnTexels) {
+    SKIP_WITHOUT_WINDOW();
+    buildCanvas();
+    auto columns = whiteAndClear("columns", [](int x, int) { return x % 8 < 5; });
+    struct Case {
+        const char* name;
+        float size;  // screen pixels across (the window is 720 high: a canvas unit is a pixel)
+        Vec2 probe;  // from the picture's lower-left corner, in pixels
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"an eighth of its size", 8, {2.5f, 4.5f}, Rgb({160, 160, 255})},
+        {"an eighth, next pixel", 8, {5.5f, 4.5f}, Rgb({160, 160, 255})},
+        {"its own size, a white column", 64, {2.5f, 30.5f}, Rgb({255, 255, 255})},
+        {"its own size, a clear column", 64, {6.5f, 30.5f}, kBackground},
+    };
+    Image* image = addImage("Columns", {0, 0}, {0, 0}, {100, 100}, {8, 8}, {1, 1, 1, 1});
+    image->sprite = columns;
+    for (const Case& c : cases) {
+        image->node()->getComponent<RectTransform>()->setSizeDelta({c.size, c.size});
+        Frame frame = drawFrame();
+        EXPECT_COLOR(frame.at(Vec2(100, 100) + c.probe), c.expected) << c.name;
+    }
 }
 
 TEST_F(UiDrawing, LaterSiblingsCoverEarlierOnesAndMasksClipTheirChildren) {
@@ -214,6 +248,21 @@ TEST_F(UiDrawing, PieceModelsInAScrolledListAreClippedToItsViewport) {
     EXPECT_COLOR(frame.at(c + pixelOf({0, 120})), kBackground);
     EXPECT_COLOR(frame.at(c + pixelOf({0, 250})), kBackground);
     EXPECT_EQ(app->lastStats().meshesDrawn, 1) << "the one out of sight is not even sent";
+}
+
+// The UI is drawn after the opaque models of its camera: where one stands in front of a
+// picture, the picture's depth test keeps the model in front.
+TEST_F(UiDrawing, AModelInFrontOfAPictureStaysInFront) {
+    SKIP_WITHOUT_WINDOW();
+    buildCanvas();
+    addImage("Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 300}, {0, 1, 0, 1});
+    Node* model = addMesh("Model", squareMesh(1), {0, 0, -10}, unlit({1, 0, 0, 1}), canvas->node());
+    model->setLayer(kUiLayer);
+    model->setLocalScale({80, 80, 1});
+    const Vec2 c = pixelOf({640, 360});
+    Frame frame = drawFrame();
+    EXPECT_COLOR(frame.at(c), Rgb({255, 0, 0})) << "the model, not the card behind it";
+    EXPECT_COLOR(frame.at(c + pixelOf({100, 0})), Rgb({0, 255, 0}));
 }
 
 TEST_F(UiDrawing, ManyButtonsWithLabelsTakeAFewDrawCalls) {

@@ -210,6 +210,9 @@ struct GlRenderer::Impl {
     // The members drawn into each copy and where they were on screen then: when members join
     // or leave, only the boxes around them are drawn again.
     std::vector<std::pair<const void*, ClipBox>> bakedOpaque, bakedTranslucent;
+    // Where the copy with the translucent members is out of date, waiting to be drawn again
+    // until a frame shows it; and this frame's box around the movers, where none of it shows.
+    ClipBox translucentStale, moversCover;
     std::vector<float> slotData, jointData;
     std::vector<Mat4> jointMatrices;
     std::vector<ParticleVertex> particleData;
@@ -580,32 +583,40 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     const bool drawsUi = ui && camera.drawsLayer(kUiLayer);
     // The UI comes between the opaque and the translucent meshes: with it none can be in the copy.
     if (first) separateStill(camera, !drawsUi);
-    if ((stillOpaque.empty() && stillTransparent.empty()) || !startFromStillBackdrop(camera)) {
+    // Around the movers that meet a still translucent mesh, the frame starts from the opaque
+    // copy and takes the translucent pass whole, in a whole frame's order.
+    moversCover = {};
+    const bool moversMeetPlaces = !stillTransparent.empty() && boxAroundMovers(moversCover);
+    const bool fromCopy = (!stillOpaque.empty() || !stillTransparent.empty()) && startFromStillBackdrop(camera);
+    if (!fromCopy) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
         unfoldTranslucent();
         clearFor(camera);
     }
+    // Where the depth holds nothing but a clear (everything is cleared before the first camera)
+    // and nothing opaque is drawn before the UI, the UI's depth test would decide nothing.
+    const bool depthHoldsOnlyTheClear =
+        !fromCopy && (first || camera.clearFlags != Camera::ClearFlags::Nothing) && opaque.empty();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Around the movers that meet a still translucent mesh, the frame starts from the opaque
-    // copy and takes the translucent pass whole, in a whole frame's order.
-    ClipBox aroundMovers;
-    const bool redrawAroundMovers = !stillTransparent.empty() && boxAroundMovers(aroundMovers);
+    // The copy with the translucent members may have been given up (they are then drawn whole).
+    const bool redrawAroundMovers = moversMeetPlaces && !stillTransparent.empty();
     if (redrawAroundMovers) {
         applyClip(-1);
-        stillBuffers.copyBoxTo(frameBuffer, aroundMovers.x, aroundMovers.y, aroundMovers.width, aroundMovers.height);
+        stillBuffers.copyBoxTo(frameBuffer, moversCover.x, moversCover.y, moversCover.width, moversCover.height);
         glViewport(0, 0, frameWidth, frameHeight);
     }
     drawOpaque(opaque);
     if (drawsUi) {
         current = nullptr;
-        UiPassStats drawn = ui->draw(scene, camera, cam.viewProjection, frameWidth, frameHeight, frame);
+        UiPassStats drawn =
+            ui->draw(scene, camera, cam.viewProjection, frameWidth, frameHeight, frame, !depthHoldsOnlyTheClear);
         stats.drawCalls += drawn.drawCalls;
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
     }
     if (redrawAroundMovers)
-        drawTransparentAroundMovers(aroundMovers);
+        drawTransparentAroundMovers(moversCover);
     else
         drawTransparent(transparent);
     applyClip(-1);
@@ -616,6 +627,18 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);
+}
+
+// The bent joints of a skinned mesh, hashed (FNV-1a over the matrices' bytes).
+uint64_t poseOf(const SkinnedMeshRenderer& skin) {
+    static thread_local std::vector<Mat4> joints;
+    skin.computeJointMatrices(joints);
+    uint64_t hash = 1469598103934665603ull;
+    for (const Mat4& m : joints) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&m[0][0]);
+        for (size_t i = 0; i < sizeof(Mat4); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
 }
 
 // Everything about a mesh's drawing that the still backdrop keeps.
@@ -632,10 +655,11 @@ StillLook lookOf(const MeshItem& item) {
     look.shading = static_cast<int>(m.shading) * 2 + (item.faint ? 1 : 0);
     look.rim = m.rim;
     look.doubleSided = m.doubleSided;
+    look.pose = item.skinned ? poseOf(*item.skinned) : 0;
     return look;
 }
 
-bool mayBeStill(const MeshItem& item) { return !item.skinned && item.clip < 0 && !item.outline; }
+bool mayBeStill(const MeshItem& item) { return item.clip < 0 && !item.outline; }
 
 // Moves the opaque meshes that stand still out of `opaque` into `stillOpaque`, and, when
 // `translucentMayJoin`, the translucent ones out of `transparent` into `stillTransparent`.
@@ -678,13 +702,35 @@ void GlRenderer::Impl::unfoldTranslucent() {
     stillTransparent.clear();
 }
 
+bool boxesMeet(const ClipBox& a, const ClipBox& b) {
+    return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
+           a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Whether `inner` (not empty) lies within `outer`.
+bool contains(const ClipBox& outer, const ClipBox& inner) {
+    return inner.width > 0 && inner.height > 0 && outer.width > 0 && outer.height > 0 && inner.x >= outer.x &&
+           inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+// The box around both (an empty one takes nothing).
+ClipBox unite(const ClipBox& a, const ClipBox& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // A box on screen around every pixel the mesh may cover: around the corners of the cube about
 // its ball, a pixel wider; the whole frame when the cube reaches behind the camera.
 ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
     if (item.screenCamera == cam.serial) return item.screen;
     const Vec2 size(static_cast<float>(cam.width), static_cast<float>(cam.height));
     Vec2 low(std::numeric_limits<float>::infinity()), high(-std::numeric_limits<float>::infinity());
-    bool whole = !std::isfinite(item.sphereRadius);
+    // A skinned mesh's joints may carry it beyond the ball around its bind pose.
+    bool whole = !std::isfinite(item.sphereRadius) || item.skinned;
     for (int corner = 0; corner < 8 && !whole; ++corner) {
         const Vec3 offset((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
         const Vec4 p = cam.viewProjection * Vec4(item.sphereCentre + offset * item.sphereRadius, 1.0f);
@@ -714,9 +760,7 @@ ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
 // their outlines on screen meet and, for an opaque mover, the near side of the place's ball is
 // not behind the far side of the mover's (a translucent one blends with the place either way).
 bool GlRenderer::Impl::mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const {
-    const ClipBox a = screenBox(place), b = screenBox(mover);
-    const bool meet = a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width &&
-                      b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    const bool meet = boxesMeet(screenBox(place), screenBox(mover));
     if (!meet || !moverIsOpaque || !cam.perspective) return meet;
     const float placeNear = glm::dot(place.sphereCentre - cam.position, cam.forward) - place.sphereRadius;
     const float moverFar = glm::dot(mover.sphereCentre - cam.position, cam.forward) + mover.sphereRadius;
@@ -725,24 +769,16 @@ bool GlRenderer::Impl::mayMeet(const MeshItem& place, const MeshItem& mover, boo
 
 // The box around every mover that meets a still translucent mesh; false when there is none.
 bool GlRenderer::Impl::boxAroundMovers(ClipBox& box) const {
-    int x0 = cam.width, y0 = cam.height, x1 = 0, y1 = 0;
+    box = {};
     auto take = [&](const std::vector<const MeshItem*>& movers, bool opaqueMovers) {
-        for (const MeshItem* mover : movers) {
-            const bool meets = std::any_of(stillTransparent.begin(), stillTransparent.end(),
-                                           [&](const MeshItem* place) { return mayMeet(*place, *mover, opaqueMovers); });
-            if (!meets) continue;
-            const ClipBox b = screenBox(*mover);
-            x0 = std::min(x0, b.x);
-            y0 = std::min(y0, b.y);
-            x1 = std::max(x1, b.x + b.width);
-            y1 = std::max(y1, b.y + b.height);
-        }
+        for (const MeshItem* mover : movers)
+            if (std::any_of(stillTransparent.begin(), stillTransparent.end(),
+                            [&](const MeshItem* place) { return mayMeet(*place, *mover, opaqueMovers); }))
+                box = unite(box, screenBox(*mover));
     };
     take(opaque, true);
     take(transparent, false);
-    if (x1 <= x0 || y1 <= y0) return false;
-    box = {x0, y0, x1 - x0, y1 - y0};
-    return true;
+    return box.width > 0 && box.height > 0;
 }
 
 // The translucent pass where the box around the movers was started from the opaque copy: the
@@ -760,9 +796,7 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
             list.push_back(item);
             continue;
         }
-        const ClipBox b = screenBox(*item);
-        if (b.x < box.x + box.width && box.x < b.x + b.width && b.y < box.y + box.height && box.y < b.y + b.height)
-            list.push_back(item);
+        if (boxesMeet(screenBox(*item), box)) list.push_back(item);
     }
     sortBackToFront(list);
     glDepthMask(GL_FALSE);
@@ -776,20 +810,6 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
         drawSingle(inBox);
     }
     glDepthMask(GL_TRUE);
-}
-
-bool boxesMeet(const ClipBox& a, const ClipBox& b) {
-    return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
-           a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
-// The box around both (an empty one takes nothing).
-ClipBox unite(const ClipBox& a, const ClipBox& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // The frame starts as the still backdrop's copy: drawn again first where anything in it
@@ -850,10 +870,14 @@ std::vector<std::pair<const void*, ClipBox>> GlRenderer::Impl::boxesOf(const std
     return out;
 }
 
-// The box around the members that left (where they were) and joined (where they are).
+// The box around the members that left (where they were), joined or changed colour (where
+// they are).
 ClipBox GlRenderer::Impl::changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
                                        const std::vector<const MeshItem*>& now) const {
     ClipBox box;
+    for (const void* owner : still.recolored())
+        for (const MeshItem* item : now)
+            if (item->owner == owner) box = unite(box, screenBox(*item));
     for (const auto& [owner, was] : baked)
         if (std::none_of(now.begin(), now.end(), [&, o = owner](const MeshItem* item) { return item->owner == o; }))
             box = unite(box, was);
@@ -863,7 +887,7 @@ ClipBox GlRenderer::Impl::changesSince(const std::vector<std::pair<const void*, 
     return box;
 }
 
-// Within `box` only: the opaque copy cleared and its members drawn again.
+// Within `box` only: the opaque copy cleared and the members that reach into it drawn again.
 void GlRenderer::Impl::redrawStillOpaqueIn(const Camera& camera, const ClipBox& box) {
     stillBuffers.bindForDrawing();
     clips.push_back(box);
@@ -875,12 +899,20 @@ void GlRenderer::Impl::redrawStillOpaqueIn(const Camera& camera, const ClipBox& 
     std::vector<MeshItem> inBox;
     inBox.reserve(stillOpaque.size());
     for (const MeshItem* item : stillOpaque) {
+        if (!boxesMeet(screenBox(*item), box)) continue;
         inBox.push_back(*item);
         inBox.back().clip = boxClip;
     }
-    std::vector<const MeshItem*> list;
-    for (const MeshItem& item : inBox) list.push_back(&item);
-    drawOpaque(list);
+    // All of them share the merged buffers of the whole copy; a few are drawn alone, so that the
+    // changing sets make no merged buffers.
+    if (inBox.size() == stillOpaque.size()) {
+        std::vector<const MeshItem*> list;
+        for (const MeshItem& item : inBox) list.push_back(&item);
+        drawOpaque(list);
+    } else {
+        glDepthMask(GL_TRUE);
+        for (const MeshItem& item : inBox) drawSingle(item);
+    }
     applyClip(-1);
 }
 
@@ -917,13 +949,20 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     } else if (stillWithTranslucent.serial() != still.serial()) {
         box = unite(box, changesSince(bakedTranslucent, stillTransparent));
     }
-    if (box.width > 0 && box.height > 0) {
+    bakedTranslucent = boxesOf(stillTransparent);
+    box = unite(box, translucentStale);
+    // Within the box around the movers this frame starts from the opaque copy and draws the
+    // translucent pass whole: while that box covers what is out of date (the places fading
+    // under the finished model, say), the copy can wait.
+    translucentStale = {};
+    if (contains(moversCover, box))
+        translucentStale = box;
+    else if (box.width > 0 && box.height > 0) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         drawStillTranslucentIn(box);
-        bakedTranslucent = boxesOf(stillTransparent);
         stats.stillRedrawn = true;
     }
     stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);

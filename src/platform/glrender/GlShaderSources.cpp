@@ -190,36 +190,36 @@ void main() {
 }
 )";
 
-// UI vertices arrive in clip space (the canvas works them out); aKind is 0 for pictures and 1
-// for distance-field glyphs, whose atlas holds the distance with the glyph's edge at 0.5.
+// UI vertices arrive in clip space (the canvas works them out). A glyph atlas holds the
+// distance to the glyph's edge, the edge at 0.5.
 const char* const kUiVertex = R"(
 layout(location = 0) in vec4 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-layout(location = 4) in float aKind;
 out vec2 vUv;
 out vec4 vColor;
-out float vKind;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vKind = aKind;
     gl_Position = aPosition;
 }
 )";
 
-const char* const kUiFragment = R"(
+const char* const kUiPictureFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in float vKind;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+const char* const kUiGlyphFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
 uniform sampler2D uTexture;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 t = texture(uTexture, vUv);
-    if (vKind < 0.5) {
-        fragColor = t * vColor;
-        return;
-    }
     // A grey atlas arrives as grey colour with full alpha, a white one as alpha: take either.
     float d = min(t.r, t.a);
     float edge = max(fwidth(d) * 0.75, 1e-4);

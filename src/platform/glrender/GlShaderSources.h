@@ -19,6 +19,9 @@ extern const char* const kParticleVertex;
 extern const char* const kParticleFragment;
 // UI triangles: pictures (RGBA) and distance-field glyphs in one batch.
 extern const char* const kUiVertex;
-extern const char* const kUiFragment;
+// Pictures and distance-field glyphs are drawn by programs of their own: software GL would
+// shade every picture's pixel through the glyph's edge as well behind a branch.
+extern const char* const kUiPictureFragment;
+extern const char* const kUiGlyphFragment;
 
 }  // namespace fp::shaders

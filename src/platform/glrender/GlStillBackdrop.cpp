@@ -5,8 +5,19 @@
 namespace fp {
 
 bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin) {
+    if (m_recoloredFrame != frame) {
+        m_recolored.clear();
+        m_recoloredFrame = frame;
+    }
     auto [it, added] = m_tracks.try_emplace(who);
     Track& t = it->second;
+    if (!added && mayRejoin && t.member && t.lastSeen + 1 == frame && !(t.look == look) && t.look.sameButColor(look)) {
+        t.look = look;
+        t.lastSeen = frame;
+        m_recolored.push_back(who);
+        ++m_serial;
+        return true;
+    }
     if (!added && !(t.look == look)) {
         t.moved = !mayRejoin;
         t.stillFrames = 0;

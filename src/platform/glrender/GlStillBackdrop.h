@@ -15,6 +15,7 @@
 // change colour when filled, so they may settle again after moving.
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Math.h"
 #include "platform/glrender/Gl.h"
@@ -33,23 +34,29 @@ struct StillLook {
     int shading = 0;
     float rim = 0;
     bool doubleSided = false;
+    uint64_t pose = 0;  // a skinned mesh's bent joints, hashed
 
-    bool operator==(const StillLook& o) const {
+    bool sameButColor(const StillLook& o) const {
         return world == o.world && mesh == o.mesh && meshVersion == o.meshVersion && detail == o.detail &&
-               texture == o.texture && textureVersion == o.textureVersion && color == o.color &&
-               shading == o.shading && rim == o.rim && doubleSided == o.doubleSided;
+               texture == o.texture && textureVersion == o.textureVersion && shading == o.shading && rim == o.rim &&
+               doubleSided == o.doubleSided && pose == o.pose;
     }
+    bool operator==(const StillLook& o) const { return sameButColor(o) && color == o.color; }
 };
 
 // Which meshes stand still, frame by frame. `who` names a mesh's drawer across frames.
 class StillnessTracker {
 public:
-    static constexpr int kSettleFrames = 10;
+    static constexpr int kSettleFrames = 3;
     static constexpr uint64_t kForgetFrames = 600;
 
     // Once a frame for each mesh that may join: whether it belongs to the still part now.
-    // Without `mayRejoin`, a mesh that was once seen to move never joins again.
+    // Without `mayRejoin`, a mesh that was once seen to move never joins again. With it, a
+    // member that changes nothing but its colour stays one (listed in `recolored`): the copy
+    // is drawn again around it, as a place filling in or a model fading in asks.
     bool isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin = false);
+    // The members whose colour changed in this frame.
+    const std::vector<const void*>& recolored() const { return m_recolored; }
     // After the frame's meshes: the members not seen in it leave.
     void endFrame(uint64_t frame);
     // The camera or the frame size changed: every member leaves and settles again.
@@ -69,6 +76,8 @@ private:
     void leave(Track& t);
 
     std::unordered_map<const void*, Track> m_tracks;
+    std::vector<const void*> m_recolored;
+    uint64_t m_recoloredFrame = 0;
     uint64_t m_serial = 0;
     size_t m_members = 0;
 };

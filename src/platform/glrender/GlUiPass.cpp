@@ -51,14 +51,26 @@ void glyphQuads(const Text& text, std::vector<Vec2>& positions, std::vector<Vec2
 }  // namespace
 
 GlUiPass::~GlUiPass() {
+    if (m_unmipmapped) glDeleteSamplers(1, &m_unmipmapped);
     if (m_vao) glDeleteVertexArrays(1, &m_vao);
     if (m_vertexBuffer) glDeleteBuffers(1, &m_vertexBuffer);
     if (m_indexBuffer) glDeleteBuffers(1, &m_indexBuffer);
 }
 
 bool GlUiPass::init(GlslDialect dialect) {
-    if (!m_program.build(dialect, "ui", "", shaders::kUiVertex, shaders::kUiFragment, m_log)) return false;
-    m_textureUniform = m_program.uniform("uTexture");
+    if (!m_pictures.build(dialect, "ui pictures", "", shaders::kUiVertex, shaders::kUiPictureFragment, m_log) ||
+        !m_glyphs.build(dialect, "ui glyphs", "", shaders::kUiVertex, shaders::kUiGlyphFragment, m_log))
+        return false;
+    for (GlProgram* program : {&m_pictures, &m_glyphs}) {
+        program->use();
+        glUniform1i(program->uniform("uTexture"), 0);
+    }
+    glUseProgram(0);
+    glGenSamplers(1, &m_unmipmapped);
+    glSamplerParameteri(m_unmipmapped, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(m_unmipmapped, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(m_unmipmapped, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(m_unmipmapped, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glGenVertexArrays(1, &m_vao);
     glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
@@ -71,15 +83,13 @@ bool GlUiPass::init(GlslDialect dialect) {
     glVertexAttribPointer(attrib::kUv, 2, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(attrib::kColor);
     glVertexAttribPointer(attrib::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetOf(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(attrib::kSlot);
-    glVertexAttribPointer(attrib::kSlot, 1, GL_FLOAT, GL_FALSE, stride, offsetOf(offsetof(Vertex, kind)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
     glBindVertexArray(0);
     return true;
 }
 
 UiPassStats GlUiPass::draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
-                           uint64_t frame) {
+                           uint64_t frame, bool depthTest) {
     UiPassStats stats;
     m_camera = &camera;
     m_viewProjection = viewProjection;
@@ -99,7 +109,7 @@ UiPassStats GlUiPass::draw(Scene& scene, const Camera& camera, const Mat4& viewP
     m_elements.clear();
     m_clips.assign(1, Clip{});
     for (Canvas* canvas : canvases) addCanvas(*canvas);
-    flush(stats);
+    flush(stats, depthTest);
     return stats;
 }
 
@@ -153,7 +163,8 @@ void GlUiPass::addGraphics(Node& node, size_t clip) {
         uvs.clear();
         indices.clear();
         GLuint texture = 0;
-        float kind = 0;
+        Vec2 texels(0);
+        bool glyphs = false;
         if (const auto* image = dynamic_cast<const Image*>(graphic)) {
             UiMesh mesh = image->buildMesh();
             for (const UiVertex& v : mesh.vertices) {
@@ -162,27 +173,31 @@ void GlUiPass::addGraphics(Node& node, size_t clip) {
             }
             indices = std::move(mesh.indices);
             texture = m_textures.get(image->sprite, m_frame);
+            if (image->sprite) texels = Vec2(image->sprite->width, image->sprite->height);
         } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
             if (!text->font || !text->font->atlas) continue;  // nothing to draw the glyphs from
             glyphQuads(*text, positions, uvs, indices);
             texture = m_textures.get(text->font->atlas, m_frame);
-            kind = 1;
+            texels = Vec2(text->font->atlas->width, text->font->atlas->height);
+            glyphs = true;
         } else {
             continue;
         }
         if (indices.empty()) continue;
-        addTriangles(node, positions, uvs, indices, texture, kind, graphic->color, drawsOutline ? &outlineColor : nullptr,
-                     outline ? outline->distance : Vec2(0), clip);
+        addTriangles(node, positions, uvs, indices, texture, texels, glyphs, graphic->color,
+                     drawsOutline ? &outlineColor : nullptr, outline ? outline->distance : Vec2(0), clip);
     }
 }
 
 void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
-                            const std::vector<uint32_t>& indices, GLuint texture, float kind, const Color& color,
-                            const Color* outlineColor, Vec2 outlineDistance, size_t clip) {
+                            const std::vector<uint32_t>& indices, GLuint texture, Vec2 texels, bool glyphs,
+                            const Color& color, const Color* outlineColor, Vec2 outlineDistance, size_t clip) {
     const Mat4 toClip = m_viewProjection * node.localToWorld();
     Element e;
     e.texture = texture;
+    e.glyphs = glyphs;
     e.clip = clip;
+    const size_t firstVertex = m_vertices.size();
     e.firstIndex = m_indices.size();
     e.min = Vec2(std::numeric_limits<float>::max());
     e.max = Vec2(std::numeric_limits<float>::lowest());
@@ -200,7 +215,7 @@ void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions
                 behindCamera = true;
             }
             Vec2 uv = i < uvs.size() ? uvs[i] : Vec2(0);
-            m_vertices.push_back({{p.x, p.y, p.z, p.w}, {uv.x, uv.y}, {rgba[0], rgba[1], rgba[2], rgba[3]}, kind});
+            m_vertices.push_back({{p.x, p.y, p.z, p.w}, {uv.x, uv.y}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
         }
         for (uint32_t index : indices)
             if (index < positions.size()) m_indices.push_back(base + index);
@@ -215,15 +230,49 @@ void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions
         e.max = Vec2(1e30f);
     }
     e.indexCount = m_indices.size() - e.firstIndex;
-    if (e.indexCount > 0) m_elements.push_back(e);
+    if (e.indexCount == 0) return;
+    e.minified = behindCamera || drawnSmallerThanPicture(firstVertex, e.firstIndex, e.indexCount, texels);
+    m_elements.push_back(e);
 }
 
-void GlUiPass::flush(UiPassStats& stats) {
+// Whether any of the element's triangles has more than one texel to a pixel's step along
+// either screen axis (where a GPU starts reading mipmaps), or is drawn in perspective, where
+// that changes across the triangle.
+bool GlUiPass::drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, size_t indexCount, Vec2 texels) const {
+    if (!(texels.x > 0 && texels.y > 0)) return true;
+    const float w = m_vertices[firstVertex].position[3];
+    for (size_t i = firstVertex; i < m_vertices.size(); ++i)
+        if (std::abs(m_vertices[i].position[3] - w) > 1e-5f * std::max(1.0f, std::abs(w))) return true;
+    const Vec2 halfFrame(0.5f * static_cast<float>(m_width), 0.5f * static_cast<float>(m_height));
+    auto pixel = [&](const Vertex& v) { return Vec2(v.position[0], v.position[1]) / v.position[3] * halfFrame; };
+    auto texel = [&](const Vertex& v) { return Vec2(v.uv[0], v.uv[1]) * texels; };
+    constexpr float kMostTexelsPerPixel = 1.001f;
+    for (size_t k = firstIndex; k + 2 < firstIndex + indexCount; k += 3) {
+        const Vertex& a = m_vertices[m_indices[k]];
+        const Vertex& b = m_vertices[m_indices[k + 1]];
+        const Vertex& c = m_vertices[m_indices[k + 2]];
+        const Vec2 e1 = pixel(b) - pixel(a), e2 = pixel(c) - pixel(a);
+        const Vec2 f1 = texel(b) - texel(a), f2 = texel(c) - texel(a);
+        const float det = e1.x * e2.y - e2.x * e1.y;
+        if (!(std::abs(det) > 1e-6f)) continue;  // covers no pixel
+        // The texels one pixel to the right and one pixel up move by.
+        const Vec2 perX = (f1 * e2.y - f2 * e1.y) / det;
+        const Vec2 perY = (f2 * e1.x - f1 * e2.x) / det;
+        const float most = std::max(glm::dot(perX, perX), glm::dot(perY, perY));
+        if (!(most <= kMostTexelsPerPixel * kMostTexelsPerPixel)) return true;
+    }
+    return false;
+}
+
+void GlUiPass::flush(UiPassStats& stats, bool depthTest) {
     if (m_elements.empty()) return;
     std::vector<UiElementBox> boxes;
     boxes.reserve(m_elements.size());
-    for (const Element& e : m_elements)
-        boxes.push_back({(static_cast<uint64_t>(e.texture) << 20) ^ static_cast<uint64_t>(e.clip), e.min, e.max});
+    for (const Element& e : m_elements) {
+        const uint64_t look = (static_cast<uint64_t>(e.texture) << 20) ^ static_cast<uint64_t>(e.clip) ^
+                              (e.glyphs ? 1ull << 62 : 0) ^ (e.minified ? 1ull << 61 : 0);
+        boxes.push_back({look, e.min, e.max});
+    }
     const std::vector<size_t> order = planUiDrawOrder(boxes);
 
     std::vector<uint32_t> ordered;
@@ -240,23 +289,31 @@ void GlUiPass::flush(UiPassStats& stats) {
         runs.back().count += e.indexCount;
     }
 
-    m_program.use();
-    glUniform1i(m_textureUniform, 0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
                  GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered.size() * sizeof(uint32_t)), ordered.data(),
                  GL_STREAM_DRAW);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
+    const GlProgram* program = nullptr;
     for (const Run& run : runs) {
         const Element& e = m_elements[run.element];
+        const GlProgram* wanted = e.glyphs ? &m_glyphs : &m_pictures;
+        if (wanted != program) {
+            program = wanted;
+            program->use();
+        }
         const Clip& clip = m_clips[e.clip];
         if (clip.on) {
             if (clip.width == 0 || clip.height == 0) continue;
@@ -266,12 +323,15 @@ void GlUiPass::flush(UiPassStats& stats) {
             glDisable(GL_SCISSOR_TEST);
         }
         glBindTexture(GL_TEXTURE_2D, e.texture);
+        glBindSampler(0, e.minified ? 0 : m_unmipmapped);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
                        offsetOf(run.first * sizeof(uint32_t)));
         ++stats.drawCalls;
         stats.quads += static_cast<int>(run.count / 6);
     }
+    glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

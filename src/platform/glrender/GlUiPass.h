@@ -32,16 +32,16 @@ public:
 
     bool init(GlslDialect dialect);
     // The canvases drawn by `camera` (and camera-less canvases on layers it shows), in sorting
-    // order, over what is drawn already (depth tested, not written).
+    // order, over what is drawn already: depth tested (not written) when `depthTest`; a caller
+    // whose depth buffer holds nothing but its clear passes false, the test then decides nothing.
     UiPassStats draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
-                     uint64_t frame);
+                     uint64_t frame, bool depthTest = true);
 
 private:
     struct Vertex {
         float position[4];  // clip space
         float uv[2];
         uint8_t color[4];
-        float kind;  // 0 picture, 1 distance-field glyph
     };
     struct Clip {
         bool on = false;
@@ -50,6 +50,10 @@ private:
     };
     struct Element {
         GLuint texture = 0;
+        bool glyphs = false;  // distance-field glyphs, not a picture
+        // Drawn smaller than its picture somewhere, so sampled from the picture's mipmaps; the
+        // rest are sampled from the picture itself, which is what mipmapping gives them anyway.
+        bool minified = true;
         size_t clip = 0;  // into m_clips
         size_t firstIndex = 0, indexCount = 0;
         Vec2 min{0, 0}, max{0, 0};  // normalized device box
@@ -60,16 +64,18 @@ private:
     void addGraphics(Node& node, size_t clip);
     size_t clipFor(Node& node, size_t parentClip);
     // Appends triangles in the node's space (outlined copies first) as one element.
+    // `texels`: the size of the picture they are drawn from.
     void addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
-                      const std::vector<uint32_t>& indices, GLuint texture, float kind, const Color& color,
-                      const Color* outlineColor, Vec2 outlineDistance, size_t clip);
-    void flush(UiPassStats& stats);
+                      const std::vector<uint32_t>& indices, GLuint texture, Vec2 texels, bool glyphs,
+                      const Color& color, const Color* outlineColor, Vec2 outlineDistance, size_t clip);
+    bool drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, size_t indexCount, Vec2 texels) const;
+    void flush(UiPassStats& stats, bool depthTest);
 
     Log& m_log;
     GlTextureCache& m_textures;
-    GlProgram m_program;
-    GLint m_textureUniform = -1;
+    GlProgram m_pictures, m_glyphs;
     GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
+    GLuint m_unmipmapped = 0;  // a sampler that reads the picture itself, bilinear
     // Per draw.
     const Camera* m_camera = nullptr;
     Mat4 m_viewProjection{1.0f};
