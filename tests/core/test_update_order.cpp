@@ -112,5 +112,26 @@ TEST_F(UpdateOrderTest, AComponentShownLaterStartsBeforeItsFirstUpdate) {
     EXPECT_EQ(frame(), (Order{"hidden.start", "a", "b", "b1", "b2", "hidden"}));
 }
 
+// Only a start of its own: left out of the frame's updates, never out of the starts.
+class StartOnly : public ComponentOf<StartOnly> {
+public:
+    void start() override { g_ran.push_back("startOnly.start"); }
+};
+
+// The update comes from a class between the leaf and Component.
+class UpdatingBase : public Component {
+public:
+    void update() override { g_ran.push_back("inherited"); }
+};
+class InheritsItsUpdate : public ComponentOf<InheritsItsUpdate, UpdatingBase> {};
+
+TEST_F(UpdateOrderTest, OnlyComponentsWithAnUpdateAreUpdatedAndEveryOneStarts) {
+    Node* c = h.engine().scene()->createNode("c");
+    c->addComponent<StartOnly>();
+    c->addComponent<InheritsItsUpdate>();
+    EXPECT_EQ(frame(), (Order{"startOnly.start", "a", "b", "b1", "b2", "inherited"}));
+    EXPECT_EQ(frame(), (Order{"a", "b", "b1", "b2", "inherited"}));
+}
+
 }  // namespace
 }  // namespace fp

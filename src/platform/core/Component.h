@@ -8,6 +8,7 @@
 //   onDestroy()  when it is destroyed (only if it was set up)
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/core/Sequence.h"
 
@@ -40,6 +41,9 @@ public:
 
     // A copy of this component with the same field values, not yet on any node.
     virtual std::unique_ptr<Component> clone() const = 0;
+    // False when the class keeps Component's empty update(): the scene then leaves it out of
+    // its per-frame walk.
+    virtual bool hasUpdate() const { return true; }
 
     // Timed sequences owned by this component.
     SequenceId startSequence(Sequence sequence);
@@ -71,6 +75,9 @@ public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
+    // `&Derived::update` names Component's own member unless some class on the way down
+    // declares its own.
+    bool hasUpdate() const override { return !std::is_same_v<decltype(&Derived::update), void (Component::*)()>; }
 };
 
 }  // namespace fp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <map>
 
 #include "platform/core/Component.h"
@@ -280,10 +281,18 @@ const std::vector<Component*>& Scene::runnableComponents() {
     if (!m_haveRunnable || m_runnableAt != m_structureChanges) {
         m_runnable.clear();
         collectComponents(m_runnable);
+        m_updating.clear();
+        std::copy_if(m_runnable.begin(), m_runnable.end(), std::back_inserter(m_updating),
+                     [](const Component* c) { return c->hasUpdate(); });
         m_runnableAt = m_structureChanges;
         m_haveRunnable = true;
     }
     return m_runnable;
+}
+
+const std::vector<Component*>& Scene::updatingComponents() {
+    runnableComponents();
+    return m_updating;
 }
 
 void Scene::runPendingStarts() {
@@ -308,7 +317,7 @@ void Scene::runPendingStarts() {
 
 void Scene::runUpdates() {
     // Walked in place: nothing an update does remakes the list before the next frame.
-    const std::vector<Component*>& comps = runnableComponents();
+    const std::vector<Component*>& comps = updatingComponents();
     for (Component* c : comps)
         if (c->m_started && c->isActiveAndEnabled() && !c->node()->m_destroyed && !c->node()->isComponentRemoved(c))
             c->update();

@@ -116,6 +116,8 @@ private:
     void collectComponents(std::vector<Component*>& out) const;
     // collectComponents, made again only after the structure changed.
     const std::vector<Component*>& runnableComponents();
+    // Those of them with an update of their own.
+    const std::vector<Component*>& updatingComponents();
     void hierarchyChanged() {
         ++m_hierarchyChanges;
         ++m_structureChanges;
@@ -137,7 +139,7 @@ private:
     uint64_t m_structureChanges = 0;
     // What runPendingStarts and runUpdates go through, in hierarchy order, and the structure
     // it was collected for.
-    std::vector<Component*> m_runnable;
+    std::vector<Component*> m_runnable, m_updating;
     uint64_t m_runnableAt = 0;
     bool m_haveRunnable = false;
     // The structure at which runPendingStarts last found nothing to start: none can be waiting

@@ -31,8 +31,9 @@ bool layerMatches(int layer, uint32_t mask) { return mask == Physics::kAllLayers
 
 bool counts(const Collider& collider, const Scene& scene, uint32_t mask) {
     const Node* node = collider.node();
-    return node && collider.scene() == &scene && collider.enabled() && !node->isDestroyed() &&
-           node->activeInHierarchy() && layerMatches(node->layer(), mask);
+    // The layer first: it is the cheap test that most colliders fail.
+    return node && layerMatches(node->layer(), mask) && collider.scene() == &scene && collider.enabled() &&
+           !node->isDestroyed() && node->activeInHierarchy();
 }
 
 template <class F>
