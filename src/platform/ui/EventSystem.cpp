@@ -231,15 +231,15 @@ void EventSystem::processPointer(int pointerId, Vec2 position, Phase phase) {
     PointerEventData& d = it->second;
     d.delta = position - d.position;
     d.position = position;
-    const bool moved = d.delta != Vec2(0, 0);
-    if (moved || phase != Phase::Move) {
-        auto hits = raycastAll(position);
-        d.pointerCurrentRaycast = hits.empty() ? UiHit{} : hits.front();
-    }
+    // A move only drags: what lies under the pointer is looked up again at the release, where
+    // it decides the click (a look every move costs a walk of every canvas, and no handler on
+    // the way needs it).
     if (phase == Phase::Move) {
-        if (moved) drag(d);
+        if (d.delta != Vec2(0, 0)) drag(d);
         return;
     }
+    auto hits = raycastAll(position);
+    d.pointerCurrentRaycast = hits.empty() ? UiHit{} : hits.front();
     release(d, phase == Phase::Cancel);
     m_pointers.erase(pointerId);
 }

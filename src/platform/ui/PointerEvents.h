@@ -43,7 +43,8 @@ struct PointerEventData {
     Node* pointerPress = nullptr;     // the element that took the press (its handler's node)
     Node* rawPointerPress = nullptr;  // what was hit at the press
     Node* pointerDrag = nullptr;      // the element that takes the drag
-    UiHit pointerCurrentRaycast;      // the front-most element under the pointer now
+    UiHit pointerCurrentRaycast;      // the front-most element under the pointer at the press,
+                                      // then at the release (moves do not look again)
     UiHit pointerPressRaycast;        // ... at the press
     Camera* pressEventCamera = nullptr;
     bool dragging = false;
