@@ -47,9 +47,12 @@ std::shared_ptr<Mesh> ballMesh(float radius, int rings, int segments) {
 }
 
 SkinnedMeshRenderer* addSkinnedSquare(Node& body, Node& joint, float size, const Material& look) {
-    auto mesh = squareMesh(size);
-    mesh->joints.assign(4, glm::u16vec4(0, 0, 0, 0));
-    mesh->weights.assign(4, Vec4(1, 0, 0, 0));
+    return addSkinnedMesh(body, joint, squareMesh(size), look);
+}
+
+SkinnedMeshRenderer* addSkinnedMesh(Node& body, Node& joint, std::shared_ptr<Mesh> mesh, const Material& look) {
+    mesh->joints.assign(mesh->positions.size(), glm::u16vec4(0, 0, 0, 0));
+    mesh->weights.assign(mesh->positions.size(), Vec4(1, 0, 0, 0));
     auto* skin = body.addComponent<SkinnedMeshRenderer>();
     skin->mesh = mesh;
     skin->setMaterial(look);

@@ -153,5 +153,7 @@ std::shared_ptr<Mesh> squareMesh(float size);
 std::shared_ptr<Mesh> ballMesh(float radius, int rings = 16, int segments = 24);
 // A square of `size` on `body`, skinned whole to `joint` (bind pose: the joint at the body).
 SkinnedMeshRenderer* addSkinnedSquare(Node& body, Node& joint, float size, const Material& look);
+// Any mesh on `body`, skinned the same way.
+SkinnedMeshRenderer* addSkinnedMesh(Node& body, Node& joint, std::shared_ptr<Mesh> mesh, const Material& look);
 
 }  // namespace fp::test

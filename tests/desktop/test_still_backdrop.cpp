@@ -284,5 +284,31 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesUnderAMoverLooksAsInAWholeFrame)
     expectSameAsWhole(f);  // the copy has caught up
 }
 
+// A translucent body fading in round a translucent bone: the body is drawn over the bone,
+// though the bone's centre is nearer than the body's, and while it moves the bone comes from
+// the copy and only the body is drawn.
+TEST_F(StillBackdropWindow, ATranslucentBodyIsDrawnOverTheBonesItHolds) {
+    SKIP_WITHOUT_WINDOW();
+    Camera* camera = addCamera({0.2f, 0.3f, 0.4f, 1});
+    camera->cullingMask &= ~(1u << kUiLayer);
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    addMesh("Bone", ballMesh(20), {0, 0, 250}, unlit({0.1f, 0.1f, 1, 0.6f}, BlendMode::Transparent));
+    Node* body = scene->createNode("Body");
+    body->setLocalPosition({0, 0, 300});
+    Node* joint = body->createChild("Joint");
+    addSkinnedMesh(*body, *joint, ballMesh(80), unlit({1, 0.1f, 0.1f, 0.5f}, BlendMode::Transparent));
+    const Vec2 centre = screenOf(*camera, {0, 0, 250});
+    for (int i = 0; i <= StillnessTracker::kSettleFrames + 3; ++i) {
+        joint->setLocalPosition({0.01f * static_cast<float>(i), 0, 0});  // bending all along
+        const Frame f = drawFrame(1);
+        if (i < StillnessTracker::kSettleFrames + 1) continue;
+        EXPECT_EQ(app->lastStats().stillMeshes, 2) << "the wall and the bone are copied in";
+        EXPECT_EQ(app->lastStats().meshesDrawn, 1) << "only the body is drawn";
+        const Rgb middle = f.at(centre);
+        EXPECT_GT(middle.r, middle.b) << "the bone shows over the body: " << middle;
+        expectSameAsWhole(f);
+    }
+}
+
 }  // namespace
 }  // namespace fp::test

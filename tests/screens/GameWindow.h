@@ -19,6 +19,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "puzzle/PuzzleManager.h"
+#include "puzzle/PuzzleManagerTestAccess.h"
 
 namespace fp::test {
 
@@ -141,6 +142,25 @@ protected:
         EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
         if (const char* dir = std::getenv("FP_SCREENSHOT_DIR")) app->saveScreenshot(std::string(dir) + "/" + name + ".png");
         return f;
+    }
+
+    // As a piece button hands its piece to the finger, which carries it onto its place: every
+    // piece in turn, until the last one fits.
+    void fitEveryPiece(PuzzleManager& pm) {
+        Camera* camera = Camera::main(harness->scene());
+        ASSERT_NE(camera, nullptr);
+        auto& pieces = PuzzleManagerTestAccess::pieces(pm);
+        for (size_t idx = 0; idx < pieces.size(); ++idx) {
+            harness->press({static_cast<float>(harness->engine().screen().width) / 2, 5});
+            pm.Set_Piece(static_cast<int>(idx));
+            for (int attempt = 0; attempt < 3 && !pieces[idx].isSet; ++attempt) {
+                const float e = PuzzleManagerTestAccess::depthFactor(pieces[idx].Tr->localPosition().z);
+                const Vec3 target = PuzzleManagerTestAccess::places(pm)[idx].Tr->position() - e * Vec3(-25, 25, 0);
+                harness->moveTo(Vec2(camera->worldToScreenPoint(target)));
+            }
+            harness->release();
+            ASSERT_TRUE(pieces[idx].isSet) << "piece " << idx;
+        }
     }
 
     std::unique_ptr<Harness> harness;

@@ -133,6 +133,25 @@ TEST_F(FrameCost, LoosePiecesOverTheDigSiteLookTheSameDrawnTheSavingWay) {
     expectSamePicture("eject-all");
 }
 
+// The finished dinosaur fading in over its skeleton: it bends all along, so it is drawn over the
+// copy that holds the fading places.
+TEST_F(FrameCost, TheDinosaurFadingInOverItsSkeletonLooksTheSameDrawnTheSavingWay) {
+    if (!app) GTEST_SKIP() << skipReason;
+    fitEveryPiece(*pm);
+    if (HasFatalFailure()) return;
+    harness->stepSeconds(1.25f);  // a second's wait, then a quarter of the fade
+    Frame saving;
+    ASSERT_TRUE(app->readFrame(saving.rgba, saving.width, saving.height));
+    EXPECT_GT(app->lastStats().stillMeshes, 48) << "the places are not in the copy";
+    const Frame plain = draw(plainWay());
+    keep("fade-plain", plain);
+    keep("fade-saving", saving);
+    keepDifference("fade-difference", plain, saving);
+    const Difference d = compare(plain, saving, 6);
+    EXPECT_LT(d.over, static_cast<long>(plain.width) * plain.height / 1000) << "largest difference " << d.largest;
+    EXPECT_LT(d.meanChannel, 0.5);
+}
+
 // What `--stats` prints, from frames of known length.
 TEST(FrameStats, TellsThePercentilesAndWhatTheWorstFrameWasDoing) {
     Harness harness;

@@ -160,20 +160,8 @@ TEST_P(PlayScreen, TheHintedPlaceIsOutlinedAndThePanelsStayInFront) {
 TEST_P(PlayScreen, TheResultScreenShowsItsButtonWithItsPictureAndLabel) {
     if (!app) GTEST_SKIP() << skipReason;
     playFirstStage();
-    Camera* camera = Camera::main(harness->scene());
-    auto& pieces = PuzzleManagerTestAccess::pieces(*pm);
-    for (size_t idx = 0; idx < pieces.size(); ++idx) {
-        // As a piece button hands its piece to the finger, which carries it onto its place.
-        harness->press({static_cast<float>(GetParam().width) / 2, 5});
-        pm->Set_Piece(static_cast<int>(idx));
-        for (int attempt = 0; attempt < 3 && !pieces[idx].isSet; ++attempt) {
-            const float e = PuzzleManagerTestAccess::depthFactor(pieces[idx].Tr->localPosition().z);
-            const Vec3 target = PuzzleManagerTestAccess::places(*pm)[idx].Tr->position() - e * Vec3(-25, 25, 0);
-            harness->moveTo(Vec2(camera->worldToScreenPoint(target)));
-        }
-        harness->release();
-        ASSERT_TRUE(pieces[idx].isSet) << "piece " << idx;
-    }
+    fitEveryPiece(*pm);
+    if (HasFatalFailure()) return;
     harness->stepSeconds(4.0f);
     ASSERT_EQ(PuzzleManager::puzzleState, PuzzleManager::PuzzleState::Result);
     expectEverythingShown(drawFrame("result"), canvasNode("Panel_Completed"));

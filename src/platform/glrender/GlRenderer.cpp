@@ -702,6 +702,13 @@ void GlRenderer::Impl::unfoldTranslucent() {
     stillTransparent.clear();
 }
 
+// A body (a skinned mesh) holds the meshes whose centres lie within the box of its rest pose:
+// the bones of a skeleton it fades in over. Its near side is in front of them, whatever the
+// depths of their centres say.
+bool wraps(const MeshItem& body, const MeshItem& inner) {
+    return body.skinned && !inner.skinned && body.bounds.contains(inner.bounds.center());
+}
+
 bool boxesMeet(const ClipBox& a, const ClipBox& b) {
     return a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
            a.y < b.y + b.height && b.y < a.y + a.height;
@@ -760,6 +767,8 @@ ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
 // their outlines on screen meet and, for an opaque mover, the near side of the place's ball is
 // not behind the far side of the mover's (a translucent one blends with the place either way).
 bool GlRenderer::Impl::mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const {
+    // A translucent body comes after the places it holds in a whole frame's order, too.
+    if (!moverIsOpaque && wraps(mover, place)) return false;
     const bool meet = boxesMeet(screenBox(place), screenBox(mover));
     if (!meet || !moverIsOpaque || !cam.perspective) return meet;
     const float placeNear = glm::dot(place.sphereCentre - cam.position, cam.forward) - place.sphereRadius;
@@ -1055,10 +1064,25 @@ void GlRenderer::Impl::drawOpaque(std::vector<const MeshItem*>& list) {
     }
 }
 
+// Far to near by the centres of their boxes; a body after everything it holds.
 void GlRenderer::Impl::sortBackToFront(std::vector<const MeshItem*>& list) const {
     const Vec3 eye = cam.position, forward = cam.forward;
     auto depth = [&](const MeshItem* item) { return glm::dot(item->bounds.center() - eye, forward); };
     std::stable_sort(list.begin(), list.end(), [&](const MeshItem* a, const MeshItem* b) { return depth(a) > depth(b); });
+    size_t i = 0;
+    while (i < list.size()) {
+        size_t lastHeld = i;
+        if (list[i]->skinned)
+            for (size_t j = i + 1; j < list.size(); ++j)
+                if (wraps(*list[i], *list[j])) lastHeld = j;
+        if (lastHeld == i) {
+            ++i;
+            continue;
+        }
+        // The body moves to just after the last mesh it holds; what took its place is looked at next.
+        std::rotate(list.begin() + static_cast<std::ptrdiff_t>(i), list.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                    list.begin() + static_cast<std::ptrdiff_t>(lastHeld) + 1);
+    }
 }
 
 void GlRenderer::Impl::drawTransparent(std::vector<const MeshItem*>& list) {
