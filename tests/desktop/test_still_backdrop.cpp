@@ -284,6 +284,30 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesUnderAMoverLooksAsInAWholeFrame)
     expectSameAsWhole(f);  // the copy has caught up
 }
 
+// Opaque meshes beside the places that leave the copy (a piece taken away) or join it (a piece
+// put down): both copies are drawn again around them only, and the frame looks whole.
+TEST_F(StillTranslucentWindow, AnOpaqueMeshLeavingOrJoiningBesideThePlacesRedrawsOnlyAroundIt) {
+    SKIP_WITHOUT_WINDOW();
+    addWallAndPlaces();
+    Node* taken = addMesh("Taken away", ballMesh(30), {-240, -150, 300}, Material{});
+    drawFrame(StillnessTracker::kSettleFrames + 2);
+    ASSERT_EQ(app->lastStats().stillMeshes, 4);
+    auto expectOnlyAroundIt = [&] {
+        EXPECT_TRUE(app->lastStats().stillRedrawn);
+        EXPECT_LE(app->lastStats().meshesDrawn, 2) << "more than the wall and a piece: the places were drawn again";
+    };
+    taken->setActive(false);
+    app->runFrame();
+    expectOnlyAroundIt();
+
+    // (A whole frame drawn in between would make every member settle again.)
+    addMesh("Put down", ballMesh(30), {-240, -150, 300}, Material{});
+    for (int i = 0; i < StillnessTracker::kSettleFrames + 2 && app->lastStats().stillMeshes < 4; ++i) app->runFrame();
+    ASSERT_EQ(app->lastStats().stillMeshes, 4) << "the piece put down joins";
+    expectOnlyAroundIt();
+    expectSameAsWhole(drawFrame(0));
+}
+
 // A translucent body fading in round a translucent bone: the body is drawn over the bone,
 // though the bone's centre is nearer than the body's, and while it moves the bone comes from
 // the copy and only the body is drawn.

@@ -842,6 +842,7 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
         drawOpaque(stillOpaque);
         opaqueChanged = {0, 0, frameWidth, frameHeight};
         redrawn = true;
+        stillWithTranslucent.forget();  // made again whole below, or when next needed
     } else if (stillBuffers.serial() != still.serial()) {
         opaqueChanged = changesSince(bakedOpaque, stillOpaque);
         if (opaqueChanged.width > 0) {
@@ -849,10 +850,8 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
             redrawn = true;
         }
     }
-    if (redrawn) {
-        bakedOpaque = boxesOf(stillOpaque);
-        stillWithTranslucent.forget();  // made again below, or when next needed
-    }
+    // Where the opaque copy was drawn again, the translucent one is made again from it (below).
+    if (redrawn) bakedOpaque = boxesOf(stillOpaque);
     stillBuffers.drew(still.serial(), cam.viewProjection, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
