@@ -413,5 +413,19 @@ TEST_F(SceneDrawing, MeshesHandedOverAheadAreOnTheGpuBeforeTheFrameThatShowsThem
         EXPECT_COLOR(frame.at(screenOf(*camera, places[i])), rgb(looks[i]->color)) << i;
 }
 
+// A detailed mesh handed over ahead has its coarser copies made and on the GPU too: the frame
+// that first shows it small makes and copies nothing.
+TEST_F(SceneDrawing, AMeshHandedOverAheadIsDrawnSmallWithoutMakingItsCopyInThatFrame) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera(kBlue);
+    auto skull = ballMesh(10, 40, 64);
+    GpuPreload::of(engine()).add(skull);
+    for (int i = 0; i < 10; ++i) app->runFrame();  // a frame's share of the work at a time
+    addMesh("Skull", skull, {0, 0, 600}, unlit(kRed));
+    app->runFrame();
+    EXPECT_EQ(app->lastStats().uploads, 0);
+    EXPECT_LT(app->lastStats().triangles, static_cast<long>(skull->indices.size() / 3) / 3) << "drawn whole";
+}
+
 }  // namespace
 }  // namespace fp::test

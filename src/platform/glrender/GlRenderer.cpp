@@ -1,6 +1,7 @@
 #include "platform/glrender/GlRenderer.h"
 
 #include <algorithm>
+#include <deque>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -213,6 +214,8 @@ struct GlRenderer::Impl {
     // Where the copy with the translucent members is out of date, waiting to be drawn again
     // until a frame shows it; and this frame's box around the movers, where none of it shows.
     ClipBox translucentStale, moversCover;
+    // Coarser copies still to be made ahead of time (see uploadAhead).
+    std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
     std::vector<float> slotData, jointData;
     std::vector<Mat4> jointMatrices;
     std::vector<ParticleVertex> particleData;
@@ -406,9 +409,16 @@ void GlRenderer::Impl::uploadAhead(GpuPreload& preload) {
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Texture> texture;
     do {
-        if (preload.takeMesh(mesh))
+        if (!copiesAhead.empty()) {
+            const auto [source, level] = copiesAhead.front();
+            copiesAhead.pop_front();
+            if (std::shared_ptr<Mesh> copy = lods.prepare(source.lock(), level, frame)) meshes.get(copy, frame);
+        } else if (preload.takeMesh(mesh)) {
             meshes.get(mesh, frame);
-        else if (preload.takeTexture(texture))
+            // Its coarser copies too, a level at a time: made the first time a piece is drawn
+            // small, they cost the frame that builds a stage a dozen milliseconds.
+            for (size_t level = 0; level < MeshLodCache::kLevelCells.size(); ++level) copiesAhead.emplace_back(mesh, level);
+        } else if (preload.takeTexture(texture))
             textures.get(texture, frame);
         else
             return;

@@ -87,9 +87,7 @@ int MeshLodCache::levelFor(float pixels) {
     return level;
 }
 
-const std::shared_ptr<Mesh>& MeshLodCache::choose(const std::shared_ptr<Mesh>& mesh, int level, uint64_t frame) {
-    level = std::min(level, static_cast<int>(kLevelCells.size()) - 1);
-    if (level < 0 || !mesh || mesh->isSkinned() || mesh->indices.empty()) return mesh;
+MeshLodCache::Entry& MeshLodCache::entryFor(const std::shared_ptr<Mesh>& mesh, uint64_t frame) {
     Entry& entry = m_entries[mesh.get()];
     if (entry.version != mesh->version || entry.source.lock() != mesh) {
         entry = Entry{};
@@ -97,18 +95,35 @@ const std::shared_ptr<Mesh>& MeshLodCache::choose(const std::shared_ptr<Mesh>& m
         entry.version = mesh->version;
     }
     entry.lastUsed = frame;
+    return entry;
+}
+
+void MeshLodCache::make(Entry& entry, const Mesh& mesh, size_t level) {
+    if (entry.made[level]) return;
+    entry.made[level] = true;
+    auto copy = clusterVertices(mesh, kLevelCells[level]);
+    const float kept = static_cast<float>(copy->indices.size()) / static_cast<float>(mesh.indices.size());
+    if (kept <= 1.0f - kMinSaving && !copy->indices.empty()) entry.levels[level] = std::move(copy);
+}
+
+const std::shared_ptr<Mesh>& MeshLodCache::choose(const std::shared_ptr<Mesh>& mesh, int level, uint64_t frame) {
+    level = std::min(level, static_cast<int>(kLevelCells.size()) - 1);
+    if (level < 0 || !mesh || mesh->isSkinned() || mesh->indices.empty()) return mesh;
+    Entry& entry = entryFor(mesh, frame);
     // From the coarsest level the size allows towards finer ones: the first that saves enough.
     for (auto l = static_cast<size_t>(level); l < kLevelCells.size(); --l) {
-        if (!entry.made[l]) {
-            entry.made[l] = true;
-            auto copy = clusterVertices(*mesh, kLevelCells[l]);
-            const float kept = static_cast<float>(copy->indices.size()) / static_cast<float>(mesh->indices.size());
-            if (kept <= 1.0f - kMinSaving && !copy->indices.empty()) entry.levels[l] = std::move(copy);
-        }
+        make(entry, *mesh, l);
         if (entry.levels[l]) return entry.levels[l];
         if (l == 0) break;
     }
     return mesh;
+}
+
+std::shared_ptr<Mesh> MeshLodCache::prepare(const std::shared_ptr<Mesh>& mesh, size_t level, uint64_t frame) {
+    if (!mesh || mesh->isSkinned() || mesh->indices.empty() || level >= kLevelCells.size()) return nullptr;
+    Entry& entry = entryFor(mesh, frame);
+    make(entry, *mesh, level);
+    return entry.levels[level];
 }
 
 void MeshLodCache::collect(uint64_t frame, uint64_t maxIdleFrames) {

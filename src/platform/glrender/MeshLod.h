@@ -28,6 +28,9 @@ public:
     // The mesh to draw for `mesh` at `level` (see levelFor): the mesh itself, or a coarser copy
     // when that saves enough. Skinned meshes are always drawn whole.
     const std::shared_ptr<Mesh>& choose(const std::shared_ptr<Mesh>& mesh, int level, uint64_t frame);
+    // Makes the copy of `mesh` at `level` that choose may give, ahead of its first drawing (as
+    // if drawn at `frame`); the copy if it saves enough (for sending to the GPU too), else null.
+    std::shared_ptr<Mesh> prepare(const std::shared_ptr<Mesh>& mesh, size_t level, uint64_t frame);
     void collect(uint64_t frame, uint64_t maxIdleFrames);
     size_t copies() const;
 
@@ -43,6 +46,8 @@ private:
         std::array<bool, kLevelCells.size()> made{};
         uint64_t lastUsed = 0;
     };
+    Entry& entryFor(const std::shared_ptr<Mesh>& mesh, uint64_t frame);
+    static void make(Entry& entry, const Mesh& mesh, size_t level);
     std::unordered_map<const Mesh*, Entry> m_entries;
 };
 
