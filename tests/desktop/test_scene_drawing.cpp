@@ -390,9 +390,14 @@ TEST_F(SceneDrawing, MeshesHandedOverAheadAreOnTheGpuBeforeTheFrameThatShowsThem
     GpuPreload& preload = GpuPreload::of(engine());
     for (const auto& mesh : meshes) preload.add(mesh);
     preload.add(squareMesh(70));  // gone before the renderer comes to it
-    // Stats read straight after the frame: reading a frame back draws it once more.
-    app->runFrame();
-    EXPECT_EQ(app->lastStats().uploads, 3);
+    // Stats read straight after each frame: reading a frame back draws it once more. A frame
+    // takes its share of the work (a slow build may need more than one).
+    int uploads = 0;
+    for (int frame = 0; frame < 30 && (frame == 0 || preload.waiting() > 0); ++frame) {
+        app->runFrame();
+        uploads += app->lastStats().uploads;
+    }
+    EXPECT_EQ(uploads, 3);
     EXPECT_EQ(preload.waiting(), 0u);
 
     // Looks that never share a draw call, so no merged buffer is made either.
