@@ -1,10 +1,10 @@
 #include "platform/glrender/GlRenderer.h"
 
 #include <algorithm>
-#include <deque>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <numeric>
 #include <set>
