@@ -44,10 +44,28 @@ fuzz_one() {
   echo "fuzz_$name: ${secs}s, no crash, leak or sanitizer report"
 }
 
+# The targets run side by side, as many at a time as there are processors (each is single-threaded).
+slots=$(nproc 2>/dev/null || echo 1)
+running=0
+failed=0
+start_fuzzer() {
+  if [ "$running" -ge "$slots" ]; then
+    wait -n || failed=1
+    running=$((running - 1))
+  fi
+  fuzz_one "$@" &
+  running=$((running + 1))
+}
+
 # A save is a few hundred bytes, so any single allocation of a megabyte means a length from the
 # file was trusted.
-fuzz_one save "$seconds" 4096 1
-fuzz_one settings $(( (seconds + 1) / 2 )) 4096 16
-fuzz_one scene $(( (seconds + 1) / 2 )) 16384 64
-fuzz_one model $(( (seconds + 3) / 4 )) 131072 512
-fuzz_one audio $(( (seconds + 3) / 4 )) 65536 128
+start_fuzzer save "$seconds" 4096 1
+start_fuzzer settings $(( (seconds + 1) / 2 )) 4096 16
+start_fuzzer scene $(( (seconds + 1) / 2 )) 16384 64
+start_fuzzer model $(( (seconds + 3) / 4 )) 131072 512
+start_fuzzer audio $(( (seconds + 3) / 4 )) 65536 128
+while [ "$running" -gt 0 ]; do
+  wait -n || failed=1
+  running=$((running - 1))
+done
+exit "$failed"
