@@ -1,5 +1,5 @@
 // PuzzleManager: the saved progress, loaded when the puzzle scene starts and written after
-// every completed stage.
+// every completed stage (on the engine's disk writer).
 //
 // The save file is outside input and the disk can fail, so beyond the plain load and save:
 // a file that does not decode is moved aside (never overwritten) and play goes on from the
@@ -13,8 +13,15 @@
 
 namespace fp {
 
+namespace {
+std::string notSaved(const std::string& why) {
+    return "progress not saved: " + why + "; it is kept for this session and saved again after the next completed stage";
+}
+}  // namespace
+
 void PuzzleManager::LoadGame() {
     s_isSavedGameLoaded = true;
+    engine().diskWriter().finish();  // a save of the scene before may still be on its way
     ProgressLoad load = loadProgress(saveFilePath(engine().paths().dataDir));
     savedGame = load.data;
     if (!load.logLine.empty()) engine().log().write(load.logLine);
@@ -23,16 +30,24 @@ void PuzzleManager::LoadGame() {
     if (load.firstRun) engine().settings().setInt(isNewDino, kNoNewDino);
 }
 
+// Written off the frame: a save waits for the disk, which would hold up the frame that
+// completes a stage by up to a few dozen milliseconds.
 void PuzzleManager::SaveGame() {
+    Log* log = &engine().log();
     const std::string& dataDir = engine().paths().dataDir;
-    std::string error = dataDir.empty() ? "the game has no data folder" : "";
-    std::string backupError;
-    bool saved = !dataDir.empty() && writeSaveFile(saveFilePath(dataDir), savedGame, &error, &backupError);
-    if (!saved)
-        engine().log().write("progress not saved: " + error +
-                             "; it is kept for this session and saved again after the next completed stage");
-    else if (!backupError.empty())
-        engine().log().write("progress saved, but its backup copy was not: " + backupError);
+    if (dataDir.empty()) {
+        log->write(notSaved("the game has no data folder"));
+        return;
+    }
+    engine().diskWriter().post([log, path = saveFilePath(dataDir), record = savedGame]() -> DiskWriter::Reply {
+        std::string error;
+        std::string backupError;
+        if (!writeSaveFile(path, record, &error, &backupError))
+            return [log, error] { log->write(notSaved(error)); };
+        if (!backupError.empty())
+            return [log, backupError] { log->write("progress saved, but its backup copy was not: " + backupError); };
+        return {};
+    });
 }
 
 }  // namespace fp

@@ -6,7 +6,11 @@ namespace fp {
 
 struct PuzzleManagerTestAccess {
     using Piece = PuzzleManager::Piece;
-    static void SaveGame(PuzzleManager& pm) { pm.SaveGame(); }
+    // A save, and the wait for the disk's answer.
+    static void SaveGame(PuzzleManager& pm) {
+        pm.SaveGame();
+        pm.engine().diskWriter().finish();
+    }
     static const std::array<int32_t, kStageCount>& numPieces(const PuzzleManager& pm) { return pm.m_iNumPieces; }
     static const std::array<float, kDinosaurCount>& scaleFactors(const PuzzleManager& pm) { return pm.m_fScaleFactors; }
     static std::vector<Piece>& places(PuzzleManager& pm) { return pm.m_Combined; }

@@ -276,9 +276,10 @@ TEST_F(PuzzleManagerSave, AGameKilledWhileSavingLeavesARecordThatDecodes) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // A forked child has no disk writer thread: it writes the way that thread does.
             for (int32_t n = 0;; ++n) {
                 PuzzleManager::savedGame.Completed[5] = n;
-                Access::SaveGame(pm);
+                writeSaveFile(path(), PuzzleManager::savedGame, nullptr);
             }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(15 + 9 * kill));

@@ -22,6 +22,7 @@ Engine::Engine(Paths paths, bool persistentSettings) : m_paths(std::move(paths))
             m_log.write("settings folder: " + error + "; settings last until the game ends");
     }
     m_settings = std::make_unique<Settings>(settingsPath, &m_log);
+    m_settings->writeThrough(&m_diskWriter);
 }
 
 Engine::~Engine() {
@@ -75,6 +76,7 @@ void Engine::runHooks(Phase phase) {
 
 void Engine::step(float wallSeconds) {
     m_inFrame = true;
+    m_diskWriter.deliverReplies();
     m_time.advance(wallSeconds);
     m_scheduler.beginFrame();
     m_input.beginFrame();

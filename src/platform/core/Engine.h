@@ -17,6 +17,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scheduler.h"
 #include "platform/core/Time.h"
+#include "platform/storage/DiskWriter.h"
 #include "platform/storage/Paths.h"
 #include "platform/storage/Settings.h"
 
@@ -44,6 +45,9 @@ public:
     Random& random() { return m_random; }
     Log& log() { return m_log; }
     Settings& settings() { return *m_settings; }
+    // Saves and settings are written here, off the frame; read nothing it may be writing
+    // before `finish()`.
+    DiskWriter& diskWriter() { return m_diskWriter; }
     const Paths& paths() const { return m_paths; }
     Scheduler& scheduler() { return m_scheduler; }
     ComponentRegistry& registry() { return m_registry; }
@@ -92,6 +96,7 @@ private:
     Random m_random;
     Log m_log;
     std::unique_ptr<Settings> m_settings;
+    DiskWriter m_diskWriter;  // after the log and the settings: it ends before them, with every write made
     Scheduler m_scheduler;
     ComponentRegistry m_registry;
     Screen m_screen;

@@ -53,7 +53,12 @@ Scene& Harness::emptyScene(const std::string& name) {
 }
 
 void Harness::step(int frames) {
-    for (int i = 0; i < frames; ++i) m_engine->step(m_options.frameTime);
+    // A frame here ends with its writes on disk, as if the disk answered at once: a test can
+    // read what a frame saved.
+    for (int i = 0; i < frames; ++i) {
+        m_engine->step(m_options.frameTime);
+        m_engine->diskWriter().finish();
+    }
 }
 
 void Harness::stepSeconds(float seconds) {

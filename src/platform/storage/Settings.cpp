@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/core/Log.h"
+#include "platform/storage/DiskWriter.h"
 #include "platform/storage/Files.h"
 
 namespace fp {
@@ -115,6 +116,7 @@ void Settings::load() {
 // A file that could not be read at start may be readable now: its settings come back under the
 // changes of this run, so the write that follows keeps them.
 bool Settings::catchUpWithUnreadFile() {
+    if (m_writer) m_writer->finish();
     FileRead read = readRegularFile(m_path, kMaxFileBytesRead);
     if (read.status == FileRead::Status::CannotRead) return false;
     std::map<std::string, int> values;
@@ -141,9 +143,15 @@ void Settings::save() {
     }
     std::string text;
     for (auto& [k, v] : m_values) text += k + "=" + std::to_string(v) + "\n";
-    std::string error;
-    if (!writeFileAtomic(m_path, text, &error))
-        note("not saved (" + error + "); the change holds until the game ends");
+    auto write = [this, path = m_path, text = std::move(text)]() -> DiskWriter::Reply {
+        std::string error;
+        if (writeFileAtomic(path, text, &error)) return {};
+        return [this, error] { note("not saved (" + error + "); the change holds until the game ends"); };
+    };
+    if (m_writer)
+        m_writer->post(std::move(write));
+    else if (DiskWriter::Reply failed = write())
+        failed();
 }
 
 bool Settings::hasKey(const std::string& key) const { return m_values.count(key) != 0; }

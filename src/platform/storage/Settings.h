@@ -1,6 +1,6 @@
 #pragma once
 // Stored settings: integers by key, kept in a small text file ("key=value" per line).
-// Every change is written at once, atomically. A damaged or hand-edited file never stops the
+// Every change is written at once, atomically (on the disk writer's thread when one is given). A damaged or hand-edited file never stops the
 // game: every line that parses is kept (a huge file is read up to a limit), the rest reads as
 // missing, and the log says so once. The file is never rewritten with fewer of the settings it
 // held: a file that exists but cannot be read is left as it is, changes hold for the run, and
@@ -12,6 +12,7 @@
 
 namespace fp {
 
+class DiskWriter;
 class Log;
 
 class Settings {
@@ -25,6 +26,8 @@ public:
     void deleteKey(const std::string& key);
     void deleteAll();
     const std::string& path() const { return m_path; }
+    // Later writes go through `writer` (which must outlive this) instead of being made at once.
+    void writeThrough(DiskWriter* writer) { m_writer = writer; }
 
     // For tests: parse text the way a file is read (up to kMaxLines lines).
     static std::map<std::string, int> parse(const std::string& text, int* badLines);
@@ -40,6 +43,7 @@ private:
 
     std::string m_path;
     Log* m_log;
+    DiskWriter* m_writer = nullptr;
     std::map<std::string, int> m_values;
     // While the file exists but cannot be read: the changes of this run, a deletion as nullopt.
     bool m_fileUnread = false;
