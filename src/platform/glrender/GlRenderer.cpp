@@ -176,6 +176,7 @@ struct GlRenderer::Impl {
     bool windowHasDepthStencil = false;
     bool direct = false;  // this frame is drawn straight into the window
     bool frameTakesCopies = false;  // single-sampled: buffers can be copied into it
+    bool laterCameraSeesDepth = false;  // the next camera draws over this one's depth without clearing it
     GLuint frameBuffer = 0;  // where this frame is drawn
     int frameWidth = 1, frameHeight = 1;
     StillnessTracker still;
@@ -233,6 +234,7 @@ struct GlRenderer::Impl {
     bool bindFrame(int width, int height);
     void drawCamera(const Camera& camera, Scene& scene, bool first);
     bool startFromStillBackdrop(const Camera& camera);
+    ClipBox depthReadOverTheCopy(const Camera& camera) const;
     void separateStill(const Camera& camera, bool translucentMayJoin);
     bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged);
     void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
@@ -376,6 +378,8 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     if (scene) {
         r.collect(*scene);
         for (size_t i = 0; i < cameras.size(); ++i) {
+            r.laterCameraSeesDepth =
+                i + 1 < cameras.size() && cameras[i + 1]->clearFlags == Camera::ClearFlags::Nothing;
             r.drawCamera(*cameras[i], *scene, i == 0);
             ++m_stats.cameras;
         }
@@ -732,6 +736,24 @@ bool contains(const ClipBox& outer, const ClipBox& inner) {
 }
 
 // The box around both (an empty one takes nothing).
+ClipBox unite(const ClipBox& a, const ClipBox& b);
+
+// Where what is drawn after the still copy reads its depth or stencil: around this camera's
+// meshes; everywhere when the UI or particles are drawn too (they are not boxed), or when the
+// next camera keeps the depth. Outlines need neither: they clear the stencil and draw without
+// a depth test.
+ClipBox GlRenderer::Impl::depthReadOverTheCopy(const Camera& camera) const {
+    const ClipBox whole{0, 0, frameWidth, frameHeight};
+    if (laterCameraSeesDepth || (ui && camera.drawsLayer(kUiLayer))) return whole;
+    for (const ParticleEmitter* emitter : emitters)
+        if (emitter->node() && camera.drawsLayer(emitter->node()->layer()) && !emitter->particles().empty())
+            return whole;
+    ClipBox box;
+    for (const std::vector<const MeshItem*>* list : {&opaque, &transparent})
+        for (const MeshItem* item : *list) box = unite(box, screenBox(*item));
+    return box;
+}
+
 ClipBox unite(const ClipBox& a, const ClipBox& b) {
     if (a.width <= 0 || a.height <= 0) return b;
     if (b.width <= 0 || b.height <= 0) return a;
@@ -867,7 +889,15 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     glViewport(0, 0, frameWidth, frameHeight);
     if (!stillTransparent.empty() && !drawStillTranslucent(clearColor, opaqueChanged)) unfoldTranslucent();
     const GlStillBuffers& copy = stillTransparent.empty() ? stillBuffers : stillWithTranslucent;
-    if (!copy.copyTo(frameBuffer, redrawn)) {
+    // The copy's depth and stencil cost as much again as its colour, and most frames draw
+    // little or nothing over it in this camera. A redrawn copy goes in whole: that copy also
+    // finds out whether the window's depth format takes it.
+    const ClipBox depthRead = redrawn ? ClipBox{0, 0, frameWidth, frameHeight} : depthReadOverTheCopy(camera);
+    const bool wholeDepth = depthRead.width >= frameWidth && depthRead.height >= frameHeight;
+    const bool copied = copy.copyTo(frameBuffer, redrawn, wholeDepth);
+    if (copied && !wholeDepth && depthRead.width > 0 && depthRead.height > 0)
+        copy.copyBoxTo(frameBuffer, depthRead.x, depthRead.y, depthRead.width, depthRead.height, false);
+    if (!copied) {
         stillUnavailable = true;
         stillBuffers.release();
         stillWithTranslucent.release();

@@ -101,20 +101,21 @@ void GlStillBuffers::bindForDrawing() const {
     glViewport(0, 0, m_width, m_height);
 }
 
-bool GlStillBuffers::copyTo(GLuint framebuffer, bool check) const {
+bool GlStillBuffers::copyTo(GLuint framebuffer, bool check, bool withDepth) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    const GLbitfield depth = withDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0;
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT | depth, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     return !check || takeGlErrors().empty();
 }
 
-void GlStillBuffers::copyBoxTo(GLuint framebuffer, int x, int y, int width, int height) const {
+void GlStillBuffers::copyBoxTo(GLuint framebuffer, int x, int y, int width, int height, bool withColor) const {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const GLbitfield color = withColor ? GL_COLOR_BUFFER_BIT : 0;
     glBlitFramebuffer(x, y, x + width, y + height, x, y, x + width, y + height,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+                      color | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 

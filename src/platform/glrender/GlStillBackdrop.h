@@ -93,11 +93,13 @@ public:
     // (Re)makes the buffers for this size; false when the GPU cannot.
     bool prepare(int width, int height);
     void bindForDrawing() const;
-    // Copies colour, depth and stencil into `framebuffer`. With `check`: false (the GL error
-    // taken) when the two do not match, as a window's depth format may not.
-    bool copyTo(GLuint framebuffer, bool check) const;
-    // Copies colour, depth and stencil of one box (frame pixels, from the bottom left).
-    void copyBoxTo(GLuint framebuffer, int x, int y, int width, int height) const;
+    // Copies colour, and depth and stencil unless told not to, into `framebuffer`. With
+    // `check`: false (the GL error taken) when the two do not match, as a window's depth format
+    // may not.
+    bool copyTo(GLuint framebuffer, bool check, bool withDepth = true) const;
+    // Copies depth and stencil of one box (frame pixels, from the bottom left), and its colour
+    // unless told not to.
+    void copyBoxTo(GLuint framebuffer, int x, int y, int width, int height, bool withColor = true) const;
     GLuint framebuffer() const { return m_framebuffer; }
     void release();
 
