@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/TempFolder.h"
 #include "platform/core/Engine.h"
 #include "platform/storage/DiskWriter.h"
 #include "platform/storage/Files.h"
@@ -16,16 +14,7 @@
 namespace fp {
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fp-writer-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using test::TempFolder;
 
 std::string contents(const std::string& path) { return readFile(path, 1 << 16).value_or("(missing)"); }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/TempFolder.h"
 #include "platform/headless/Harness.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/Paths.h"
@@ -11,16 +12,7 @@
 namespace fp {
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fp-storage-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using test::TempFolder;
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
