@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 
 namespace fp {
 
@@ -27,8 +28,15 @@ std::vector<SimulatedFailure>& simulatedFailures() {
     return failures;
 }
 
+// Files are written on the disk writer's thread too, while a test sets failures on its own.
+std::mutex& simulatedFailuresMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
 // True (with errno set) when a test asked this operation on this path to fail.
 bool failsOnPurpose(FileOperation operation, const std::string& path) {
+    std::lock_guard<std::mutex> lock(simulatedFailuresMutex());
     for (const auto& f : simulatedFailures()) {
         bool inside = path.compare(0, f.pathPrefix.size(), f.pathPrefix) == 0 &&
                       (path.size() == f.pathPrefix.size() || path[f.pathPrefix.size()] == '/');
@@ -122,10 +130,14 @@ void unreserveName(const std::string& name, bool folder) {
 }  // namespace
 
 void simulateFileFailure(FileOperation operation, const std::string& path, int errorNumber) {
+    std::lock_guard<std::mutex> lock(simulatedFailuresMutex());
     simulatedFailures().push_back({operation, path, errorNumber});
 }
 
-void clearSimulatedFileFailures() { simulatedFailures().clear(); }
+void clearSimulatedFileFailures() {
+    std::lock_guard<std::mutex> lock(simulatedFailuresMutex());
+    simulatedFailures().clear();
+}
 
 bool writeFileAtomic(const std::string& path, std::string_view bytes, std::string* error) {
     std::string tmp;
