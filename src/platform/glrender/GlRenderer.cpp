@@ -736,7 +736,13 @@ bool contains(const ClipBox& outer, const ClipBox& inner) {
 }
 
 // The box around both (an empty one takes nothing).
-ClipBox unite(const ClipBox& a, const ClipBox& b);
+ClipBox unite(const ClipBox& a, const ClipBox& b) {
+    if (a.width <= 0 || a.height <= 0) return b;
+    if (b.width <= 0 || b.height <= 0) return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
 
 // Where what is drawn after the still copy reads its depth or stencil: around this camera's
 // meshes; everywhere when the UI or particles are drawn too (they are not boxed), or when the
@@ -752,14 +758,6 @@ ClipBox GlRenderer::Impl::depthReadOverTheCopy(const Camera& camera) const {
     for (const std::vector<const MeshItem*>* list : {&opaque, &transparent})
         for (const MeshItem* item : *list) box = unite(box, screenBox(*item));
     return box;
-}
-
-ClipBox unite(const ClipBox& a, const ClipBox& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // A box on screen around every pixel the mesh may cover: around the corners of the cube about
