@@ -78,9 +78,11 @@ TEST(StillnessTracker, ACameraMoveMakesEveryMemberSettleAgain) {
 // A lit wall at the back, a lit ball in front of it: both still until the ball moves, then goes.
 class StillBackdropWindow : public WindowTest {
 protected:
+    static constexpr int kUiLayer = 5;
     // A camera and a lit wall at the back; the wall's look, for more meshes.
     Material addCameraAndWall() {
-        addCamera({0.2f, 0.3f, 0.4f, 1});
+        // Like the game's 3D camera, it leaves the UI layer to a camera of its own.
+        addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
         Material lit;
         lit.color = {0.9f, 0.8f, 0.6f, 1};
         addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
@@ -146,6 +148,33 @@ TEST_F(StillBackdropWindow, AMoverThatStepsBackIsDrawnAtItsNewDepth) {
     for (float depth : {200.0f, 360.0f, 200.0f, 460.0f}) {
         SCOPED_TRACE(depth);
         mover->setLocalPosition({0, 0, depth});
+        const Frame f = drawFrame(1);
+        EXPECT_EQ(app->lastStats().stillMeshes, 1) << "the wall is copied in";
+        expectSameAsWhole(f);
+    }
+}
+
+// A later camera that keeps the depth draws against the copy's depth, though the first camera
+// draws nothing over the copy: its ball that steps back from in front of the wall is drawn at
+// its new depth, not hidden by where it was last frame, and behind the wall it is hidden.
+TEST_F(StillBackdropWindow, ALaterCameraThatKeepsTheDepthDrawsAgainstTheCopiedWall) {
+    SKIP_WITHOUT_WINDOW();
+    constexpr int kOverlayLayer = 3;
+    Camera* first = addCamera({0.2f, 0.3f, 0.4f, 1});
+    first->cullingMask &= ~(1u << kOverlayLayer | 1u << kUiLayer);  // as the game's 3D camera
+    Material lit;
+    lit.color = {0.9f, 0.8f, 0.6f, 1};
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+    Camera* overlay = addCamera({0, 0, 0, 1}, "Overlay Camera");
+    overlay->depth = 1;
+    overlay->clearFlags = Camera::ClearFlags::Nothing;
+    overlay->cullingMask = 1u << kOverlayLayer;
+    Node* ball = addMesh("Ball", ballMesh(40), {0, 0, 200}, unlit({0.9f, 0.1f, 0.1f, 1}));
+    ball->setLayer(kOverlayLayer);
+    drawFrame(StillnessTracker::kSettleFrames + 2);
+    for (float depth : {360.0f, 200.0f, 460.0f}) {
+        SCOPED_TRACE(depth);
+        ball->setLocalPosition({0, 0, depth});
         const Frame f = drawFrame(1);
         EXPECT_EQ(app->lastStats().stillMeshes, 1) << "the wall is copied in";
         expectSameAsWhole(f);
