@@ -10,12 +10,12 @@ constexpr bool kHasThreads = true;
 #endif
 }  // namespace
 
-DiskWriter::DiskWriter() : m_threaded(kHasThreads) {
-    if (m_threaded) m_thread = std::thread([this] { run(); });
+DiskWriter::DiskWriter() {
+    if (kHasThreads) m_thread = std::thread([this] { run(); });
 }
 
 DiskWriter::~DiskWriter() {
-    if (m_threaded) {
+    if (kHasThreads) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stopping = true;
@@ -27,7 +27,7 @@ DiskWriter::~DiskWriter() {
 }
 
 void DiskWriter::post(Job job) {
-    if (!m_threaded) {
+    if (!kHasThreads) {
         if (Reply reply = job()) reply();
         return;
     }
@@ -65,7 +65,7 @@ void DiskWriter::deliverReplies() {
 }
 
 void DiskWriter::finish() {
-    if (m_threaded) {
+    if (kHasThreads) {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_jobsDone.wait(lock, [this] { return m_jobs.empty() && !m_running; });
     }

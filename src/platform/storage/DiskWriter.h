@@ -49,7 +49,6 @@ private:
     std::vector<Reply> m_replies;
     bool m_running = false;  // a job is being run
     bool m_stopping = false;
-    bool m_threaded = false;
     std::thread m_thread;
 };
 
