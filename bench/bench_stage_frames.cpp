@@ -22,7 +22,8 @@
 // the backdrop again every frame.
 //
 // FP_BENCH_FRAME_LOG=path writes one line per frame (number; whole, logic and drawing milliseconds; GPU
-// uploads, still backdrop redrawn, triangles; what it was doing), to find out what the slowest frames spend their time on.
+// uploads, still backdrop redrawn, triangles, drawn into the kept frame, share of the frame drawn; what it was
+// doing), to find out what the slowest frames spend their time on.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -236,7 +237,9 @@ void BM_WholeStageFrames(benchmark::State& state) {
                 frameLog << stats.seconds().size() << ' ' << seconds * 1000.0 << ' '
                          << run.marks->logicSeconds() * 1000.0 << ' ' << run.marks->drawSeconds() * 1000.0 << ' '
                          << run.app->renderer().stats().uploads << ' ' << run.app->renderer().stats().stillRedrawn
-                         << ' ' << run.app->renderer().stats().triangles << ' ' << frameCauseName(stats.causes().back())
+                         << ' ' << run.app->renderer().stats().triangles << ' '
+                         << run.app->renderer().stats().keptFrame << ' ' << run.app->renderer().stats().redrawn << ' '
+                         << frameCauseName(stats.causes().back())
                          << '\n';
             return more;
         });

@@ -159,6 +159,7 @@ TEST_F(SceneDrawing, SkinnedMeshWithJointsItDoesNotHaveIsDrawnUnbentAndSaidOnce)
 
 TEST_F(SceneDrawing, ManySmallMeshesTakeFewDrawCallsAndEachKeepsItsPlaceAndColour) {
     SKIP_WITHOUT_WINDOW();
+    app->renderer().options().keepStillBackdrop = false;  // the pieces are drawn each frame, not copied in
     Camera* camera = addCamera(Color::black());
     auto mesh = squareMesh(16);
     std::vector<std::pair<Vec3, Rgb>> expected;

@@ -76,9 +76,19 @@ TEST(StillnessTracker, ACameraMoveMakesEveryMemberSettleAgain) {
 }
 
 // A lit wall at the back, a lit ball in front of it: both still until the ball moves, then goes.
+// Every frame is drawn whole (no kept frame), so that each one shows what the copy gives.
 class StillBackdropWindow : public WindowTest {
 protected:
     static constexpr int kUiLayer = 5;
+    static RenderOptions savingWay() {
+        RenderOptions o;
+        o.redrawOnlyWhatChanged = false;
+        return o;
+    }
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (app) app->renderer().options() = savingWay();
+    }
     // A camera and a lit wall at the back; the wall's look, for more meshes.
     Material addCameraAndWall() {
         // Like the game's 3D camera, it leaves the UI layer to a camera of its own.
@@ -91,11 +101,12 @@ protected:
     Frame drawWhole() {
         RenderOptions whole;
         whole.keepStillBackdrop = false;
+        whole.redrawOnlyWhatChanged = false;
         app->renderer().options() = whole;
         app->redraw();
         Frame f;
         EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        app->renderer().options() = RenderOptions{};
+        app->renderer().options() = savingWay();
         return f;
     }
     void expectSameAsWhole(const Frame& saving) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "UiWindowFixture.h"
 #include "WindowFixture.h"
 #include "platform/assets/AssetRegistry.h"
 #include "platform/assets/StandardLoaders.h"
@@ -18,8 +19,6 @@
 namespace fp::test {
 namespace {
 
-constexpr int kUiLayer = 5;
-const Color kBlue{0, 0, 1, 1};
 const Rgb kBackground{0, 0, 255};
 
 // A 64x64 picture of opaque white texels where `white(x, y)` says, clear black ones elsewhere.
@@ -36,50 +35,7 @@ std::shared_ptr<Texture> whiteAndClear(const std::string& name, IsWhite white) {
     return picture;
 }
 
-class UiDrawing : public WindowTest {
-protected:
-    void buildCanvas() {
-        addCamera(kBlue)->cullingMask = ~(1u << kUiLayer);
-        Node* cameraNode = scene->createNode("UI Camera");
-        cameraNode->setLayer(kUiLayer);
-        uiCamera = cameraNode->addComponent<Camera>();
-        uiCamera->depth = 1;
-        uiCamera->clearFlags = Camera::ClearFlags::DepthOnly;
-        uiCamera->cullingMask = 1u << kUiLayer;
-        Node* n = scene->createNode("Canvas");
-        n->setLayer(kUiLayer);
-        n->addComponent<RectTransform>();
-        canvas = n->addComponent<Canvas>();
-        canvas->camera = uiCamera;
-    }
-
-    RectTransform* addRect(const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size,
-                           Node* parent = nullptr) {
-        Node* n = scene->createNode(name, parent ? parent : canvas->node());
-        n->setLayer(kUiLayer);
-        auto* rt = n->addComponent<RectTransform>();
-        rt->setAnchors(anchor, anchor);
-        rt->setPivot(pivot);
-        rt->setAnchoredPosition(position);
-        rt->setSizeDelta(size);
-        return rt;
-    }
-
-    Image* addImage(const std::string& name, Vec2 anchor, Vec2 pivot, Vec2 position, Vec2 size, const Color& color,
-                    Node* parent = nullptr) {
-        auto* image = addRect(name, anchor, pivot, position, size, parent)->node()->addComponent<Image>();
-        image->color = color;
-        return image;
-    }
-
-    // Screen pixels of a point given in canvas units from the canvas's lower-left corner.
-    Vec2 pixelOf(Vec2 canvasUnits) const {
-        return canvasUnits * (static_cast<float>(harness->engine().screen().height) / 720.0f);
-    }
-
-    Camera* uiCamera = nullptr;
-    Canvas* canvas = nullptr;
-};
+using UiDrawing = UiWindowTest;
 
 TEST_F(UiDrawing, PicturesSitWhereTheirAnchorsSayOnWideAndUltraWideScreens) {
     SKIP_WITHOUT_WINDOW();

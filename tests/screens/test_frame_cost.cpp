@@ -1,7 +1,8 @@
 // The ways the renderer saves pixel work leave the picture as it was: the 48-piece stage in a
 // real window, drawn the plain way (off-screen frame copied in, the dig site shaded again every
-// frame, translucent pieces lit per pixel) and the saving way (straight into the window, the
-// still dig site copied in, faint pieces lit per vertex), compared pixel by pixel.
+// frame, translucent pieces lit per pixel, every frame drawn whole) and the saving way (straight
+// into the window, the still dig site copied in, faint pieces lit per vertex; or the last frame
+// kept and only what changed drawn again), compared pixel by pixel.
 // FP_SCREENSHOT_DIR=DIR keeps both frames and their difference, magnified.
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
@@ -92,15 +93,19 @@ protected:
         o.drawIntoWindow = false;
         o.keepStillBackdrop = false;
         o.lightFaintSurfacesPerVertex = false;
+        o.redrawOnlyWhatChanged = false;
+        return o;
+    }
+    // Every frame drawn whole, from the still backdrop: a kept frame would draw nothing while
+    // nothing moves.
+    static RenderOptions wholeFramesSavingWay() {
+        RenderOptions o;
+        o.redrawOnlyWhatChanged = false;
         return o;
     }
 
-    void expectSamePicture(const std::string& name) {
+    void expectSameAsPlain(const std::string& name, const Frame& saving) {
         const Frame plain = draw(plainWay());
-        // Enough frames for the dig site to settle into the still backdrop and be copied in.
-        const Frame saving = draw(RenderOptions{}, 40);
-        EXPECT_GT(app->lastStats().stillMeshes, 0) << "the dig site is drawn every frame";
-        EXPECT_FALSE(app->lastStats().stillRedrawn) << "the still backdrop is drawn again though nothing moved";
         ASSERT_EQ(plain.width, saving.width);
         ASSERT_EQ(plain.height, saving.height);
         keep(name + "-plain", plain);
@@ -110,6 +115,14 @@ protected:
         const long pixels = static_cast<long>(plain.width) * plain.height;
         EXPECT_LT(d.over, pixels / 1000) << "largest difference " << d.largest;
         EXPECT_LT(d.meanChannel, 0.5);
+    }
+
+    void expectSamePicture(const std::string& name) {
+        // Enough frames for the dig site to settle into the still backdrop and be copied in.
+        const Frame saving = draw(wholeFramesSavingWay(), 40);
+        EXPECT_GT(app->lastStats().stillMeshes, 0) << "the dig site is drawn every frame";
+        EXPECT_FALSE(app->lastStats().stillRedrawn) << "the still backdrop is drawn again though nothing moved";
+        expectSameAsPlain(name, saving);
     }
 
     Node* canvasNode(const std::string& path) { return harness->find("UI Canvas/" + path); }
@@ -131,6 +144,36 @@ TEST_F(FrameCost, LoosePiecesOverTheDigSiteLookTheSameDrawnTheSavingWay) {
     harness->click(screenCenterOf(*ejectAll));
     harness->stepSeconds(3.0f);
     expectSamePicture("eject-all");
+}
+
+// A piece carried from its panel over the skeleton to its place, in the kept frame: only the
+// box around what moves is drawn again, frame after frame, and no trace of the piece (or of
+// anything that followed it) stays behind on the way.
+TEST_F(FrameCost, APieceCarriedOverTheSkeletonLeavesNoTraceInTheKeptFrame) {
+    if (!app) GTEST_SKIP() << skipReason;
+    app->renderer().options() = RenderOptions{};
+    harness->stepSeconds(0.5f);
+    Camera* camera = Camera::main(harness->scene());
+    ASSERT_NE(camera, nullptr);
+    auto& pieces = PuzzleManagerTestAccess::pieces(*pm);
+    ASSERT_FALSE(pieces.empty());
+    const Vec2 from(static_cast<float>(harness->engine().screen().width) * 0.1f, 360);
+    harness->press(from);
+    pm->Set_Piece(0);
+    const float e = PuzzleManagerTestAccess::depthFactor(pieces[0].Tr->localPosition().z);
+    const Vec3 place = PuzzleManagerTestAccess::places(*pm)[0].Tr->position() - e * Vec3(-25, 25, 0);
+    const Vec2 to(camera->worldToScreenPoint(place));
+    constexpr int kSteps = 16;
+    int drawnInPart = 0;
+    for (int step = 1; step <= kSteps; ++step) {
+        harness->moveTo(from + (to - from) * (static_cast<float>(step) / kSteps));
+        const RenderStats& s = app->lastStats();
+        drawnInPart += s.keptFrame && s.redrawn > 0 && s.redrawn < 0.5f ? 1 : 0;
+    }
+    EXPECT_GT(drawnInPart, kSteps / 2) << "the frames were drawn whole";
+    Frame kept;
+    ASSERT_TRUE(app->readFrame(kept.rgba, kept.width, kept.height));
+    expectSameAsPlain("carried", kept);
 }
 
 // The finished dinosaur fading in over its skeleton: it bends all along, so it is drawn over the

@@ -15,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
+#include "platform/glrender/FrameDamage.h"
 #include "platform/glrender/GlFrameTarget.h"
 #include "platform/glrender/GlProgram.h"
 #include "platform/glrender/GlResourceCache.h"
@@ -78,11 +79,6 @@ struct ParticleVertex {
     uint8_t color[4];
 };
 
-// A scissor box in frame pixels.
-struct ClipBox {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 struct MeshItem {
     const Renderer* owner = nullptr;
     std::shared_ptr<Mesh> source;  // the renderer's mesh (drawn as it is or as a coarser copy)
@@ -98,6 +94,7 @@ struct MeshItem {
     int layer = 0;
     int clip = -1;  // the mask rectangle it is clipped to (into the frame's clips), or none
     bool faint = false;  // translucent and faint: lit per vertex
+    bool fresh = false;  // its GPU copy was made in this frame: new, or its data changed
     // Its box on screen (see screenBox), worked out once for the camera of that serial.
     mutable ClipBox screen;
     mutable uint64_t screenCamera = 0;
@@ -179,6 +176,11 @@ struct GlRenderer::Impl {
     bool laterCameraSeesDepth = false;  // the next camera draws over this one's depth without clearing it
     GLuint frameBuffer = 0;  // where this frame is drawn
     int frameWidth = 1, frameHeight = 1;
+    // What this frame and the last one draw, and how this one is drawn (FrameDamage.h).
+    FrameRecord record, lastRecord;
+    FrameKeeper keeper;
+    FramePlan plan;
+    bool limitToPlan = false;  // drawing into the frame, within the plan's box only
     StillnessTracker still;
     GlStillBuffers stillBuffers;
     bool stillUnavailable = false;  // the copy cannot be made here (and was reported)
@@ -230,9 +232,14 @@ struct GlRenderer::Impl {
     void collectNode(Node& node);
     int clipFor(const Node& node);
     bool insideClip(const MeshItem& item) const;
+    void planFrame(Scene* scene, const std::vector<Camera*>& cameras);
+    void recordCamera(const Camera& camera, size_t index, bool laterSeesDepth);
+    void recordMesh(const MeshItem& item, uint32_t cameraIndex);
+    void recordParticles(uint32_t cameraIndex);
+    void limitDrawingToPlan(bool on);
     void applyClip(int clip);
     bool bindFrame(int width, int height);
-    void drawCamera(const Camera& camera, Scene& scene, bool first);
+    void drawCamera(const Camera& camera, size_t index);
     bool startFromStillBackdrop(const Camera& camera);
     ClipBox depthReadOverTheCopy(const Camera& camera) const;
     void separateStill(const Camera& camera, bool translucentMayJoin);
@@ -244,6 +251,7 @@ struct GlRenderer::Impl {
                          const std::vector<const MeshItem*>& now) const;
     void unfoldTranslucent();
     ClipBox screenBox(const MeshItem& item) const;
+    ClipBox boxAroundBall(const Vec3& centre, float radius) const;
     bool mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const;
     bool boxAroundMovers(ClipBox& box) const;
     void drawTransparentAroundMovers(const ClipBox& box);
@@ -304,6 +312,19 @@ void warmUpStillBackdropCopy(GlStillBuffers& buffers) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     takeGlErrors();
 }
+
+// The same for the kept frame, copied to the window every frame.
+void warmUpKeptFrame(GlFrameTarget& target) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[2] <= 0 || viewport[3] <= 0 || !target.prepare(viewport[2], viewport[3], 0)) return;
+    target.bindForDrawing();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.copyToWindow(0, viewport[2], viewport[3]);
+    glFinish();
+    takeGlErrors();
+}
 }  // namespace
 
 bool GlRenderer::init(GlslDialect dialect, int samples) {
@@ -315,6 +336,7 @@ bool GlRenderer::init(GlslDialect dialect, int samples) {
         warmUpStillBackdropCopy(m_impl->stillBuffers);
         warmUpStillBackdropCopy(m_impl->stillWithTranslucent);
     }
+    if (samples <= 1) warmUpKeptFrame(m_impl->target);
     m_impl->textures.createDefaults();
     m_ready = m_impl->buildPrograms();
     if (!m_ready) m_impl.reset();
@@ -360,36 +382,54 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     r.meshes.beginFrame();
     r.textures.beginFrame();
     r.batches.beginFrame();
-    if (!r.bindFrame(width, height)) return;
-    glDisable(GL_SCISSOR_TEST);
-    glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    r.frameWidth = std::max(width, 1);
+    r.frameHeight = std::max(height, 1);
     std::vector<Camera*> cameras;
     if (scene)
         for (Camera* camera : Camera::allByDepth(*scene))
             if (camera->isActiveAndEnabled()) cameras.push_back(camera);
-    // The first camera's own clear covers the whole frame when it clears to a colour.
-    if (cameras.empty() || cameras.front()->clearFlags != Camera::ClearFlags::SolidColor) {
-        glDepthMask(GL_TRUE);
-        glStencilMask(0xFF);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    if (scene) {
-        r.collect(*scene);
+    if (scene) r.collect(*scene);
+    r.planFrame(scene, cameras);
+    const bool drawsSomething = r.plan.whole || !r.plan.box.empty();
+    if (drawsSomething && r.bindFrame(width, height)) {
+        r.limitDrawingToPlan(true);
+        glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The first camera's own clear covers the whole frame when it clears to a colour.
+        if (cameras.empty() || cameras.front()->clearFlags != Camera::ClearFlags::SolidColor) {
+            r.applyClip(-1);
+            glDepthMask(GL_TRUE);
+            glStencilMask(0xFF);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
         for (size_t i = 0; i < cameras.size(); ++i) {
             r.laterCameraSeesDepth =
                 i + 1 < cameras.size() && cameras[i + 1]->clearFlags == Camera::ClearFlags::Nothing;
-            r.drawCamera(*cameras[i], *scene, i == 0);
+            r.drawCamera(*cameras[i], i);
             ++m_stats.cameras;
         }
+        r.limitDrawingToPlan(false);
+        glDisable(GL_SCISSOR_TEST);
+        if (!r.direct) r.target.resolve();
+        r.keeper.drawn(!r.direct && r.target.samples() == 0);
+        m_stats.keptFrame = !r.direct;
+        m_stats.redrawn = r.plan.whole ? 1.0f
+                                       : static_cast<float>(r.plan.box.area()) /
+                                             static_cast<float>(static_cast<long>(r.frameWidth) * r.frameHeight);
+    } else if (!drawsSomething) {
+        // The kept frame shows this frame already. Nothing is drawn, so nothing was used: the
+        // frame does not count towards the idle time after which GPU copies are freed.
+        --r.frame;
+        m_stats.keptFrame = true;
+    } else {
+        r.keeper.forget();
     }
-    if (!r.direct) r.target.resolve();
     if (scene)
         if (GpuPreload* preload = scene->engine().service<GpuPreload>()) r.uploadAhead(*preload);
     glBindVertexArray(0);
     r.current = nullptr;
-    if (r.frame % kCollectEveryFrames == 0) {
+    if (drawsSomething && r.frame % kCollectEveryFrames == 0) {
         r.meshes.collect(r.frame, kMaxIdleFrames);
         r.textures.collect(r.frame, kMaxIdleFrames);
         r.batches.collect(r.frame, kMaxIdleFrames);
@@ -403,6 +443,98 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     // Asking for errors can make the GPU wait (in browsers especially): only now and then.
     if (r.frame < 120 || r.frame % 600 == 0)
         if (std::string errors = takeGlErrors(); !errors.empty()) r.reportOnce(this, "GL errors in a frame: " + errors);
+}
+
+// What this frame draws, compared with what the last one drew: the plan for drawing it.
+void GlRenderer::Impl::planFrame(Scene* scene, const std::vector<Camera*>& cameras) {
+    lastRecord.swap(record);
+    record.clear();
+    LookHash how;
+    how.add(options.drawIntoWindow).add(options.keepStillBackdrop).add(options.keepStillTranslucent);
+    how.add(options.lightFaintSurfacesPerVertex).add(options.redrawOnlyWhatChanged).add(requestedSamples);
+    how.add(lighting.towardsSun).add(lighting.sunColor).add(lighting.skyColor).add(lighting.groundColor);
+    how.add(scene != nullptr).add(cameras.size());
+    record.addWhole(this, 0, how.value(), frameWidth, frameHeight);
+    if (ui) ui->beginFrame(cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        const bool laterSeesDepth = i + 1 < cameras.size() && cameras[i + 1]->clearFlags == Camera::ClearFlags::Nothing;
+        recordCamera(*cameras[i], i, laterSeesDepth);
+        if (ui && scene && cameras[i]->drawsLayer(kUiLayer)) {
+            ui->build(i, *scene, *cameras[i], cam.viewProjection, frameWidth, frameHeight, frame);
+            ui->record(i, record);
+        }
+    }
+    // A mesh whose data changed may lie beyond its bounds, which whoever changed it may not
+    // have worked out again: the whole frame is drawn once.
+    const bool meshChanged = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return i.fresh; });
+    const ClipBox changed = meshChanged ? ClipBox{0, 0, frameWidth, frameHeight} : changedBetween(lastRecord, record);
+    const bool keeping = options.redrawOnlyWhatChanged && requestedSamples <= 1;
+    plan = keeper.plan(changed, frameWidth, frameHeight, keeping);
+}
+
+void GlRenderer::Impl::recordCamera(const Camera& camera, size_t index, bool laterSeesDepth) {
+    setCamera(camera);
+    sortIntoPasses(camera);
+    const Color& bg = camera.backgroundColor;
+    LookHash look;
+    look.add(index).add(cam.viewProjection).add(camera.clearFlags).add(bg.r).add(bg.g).add(bg.b).add(bg.a);
+    look.add(camera.cullingMask).add(laterSeesDepth).add(cam.perspective).add(cam.position);
+    const auto part = static_cast<uint32_t>(index);
+    record.addWhole(&camera, part, look.value(), frameWidth, frameHeight);
+    for (const MeshItem* item : opaque) recordMesh(*item, part);
+    for (const MeshItem* item : transparent) recordMesh(*item, part);
+    recordParticles(part);
+}
+
+// A mesh, with everything that decides its pixels. A skinned mesh may bend anywhere, so it
+// counts as changed in every frame.
+void GlRenderer::Impl::recordMesh(const MeshItem& item, uint32_t cameraIndex) {
+    const Material& m = *item.material;
+    LookHash look;
+    look.add(item.world).add(item.source->version).add(item.detail).add(m.texture ? m.texture->version : 0);
+    look.add(m.color.r).add(m.color.g).add(m.color.b).add(m.color.a).add(m.blend).add(m.shading).add(m.rim);
+    look.add(m.doubleSided).add(item.faint);
+    if (item.skinned) look.add(frame);
+    ClipBox box = screenBox(item);
+    if (item.clip >= 0) {
+        const ClipBox& c = clips[static_cast<size_t>(item.clip)];
+        look.add(c.x).add(c.y).add(c.width).add(c.height);
+        box = intersect(box, c);
+    }
+    if (item.outline) {
+        const float width = std::max(item.outline->width, 0.0f);
+        const Color& c = item.outline->color;
+        look.add(width).add(c.r).add(c.g).add(c.b).add(c.a);
+        const int grow = static_cast<int>(std::ceil(std::min(width, 4096.0f))) + 1;
+        box = intersect({box.x - grow, box.y - grow, box.width + 2 * grow, box.height + 2 * grow},
+                        {0, 0, frameWidth, frameHeight});
+    }
+    record.add(item.owner, cameraIndex, look.value(), box, item.source, m.texture);
+}
+
+// Each cloud of particles this camera draws: every particle, and the box around them all.
+void GlRenderer::Impl::recordParticles(uint32_t cameraIndex) {
+    for (const ParticleEmitter* emitter : emitters) {
+        if (!emitter->node() || !cam.camera->drawsLayer(emitter->node()->layer()) || emitter->particles().empty())
+            continue;
+        const Material* material = emitter->material.get();
+        const std::shared_ptr<Texture>& texture = emitter->texture ? emitter->texture
+                                                  : material        ? material->texture
+                                                                    : emitter->texture;
+        LookHash look;
+        look.add(texture ? texture->version : 0).add(material != nullptr);
+        if (material) {
+            const Color& c = material->color;
+            look.add(c.r).add(c.g).add(c.b).add(c.a).add(material->blend);
+        }
+        ClipBox box;
+        for (const auto& p : emitter->particles()) {
+            look.add(p.position).add(p.size).add(p.color.r).add(p.color.g).add(p.color.b).add(p.color.a);
+            // A quad turned to the camera lies within the ball through its corners.
+            box = unite(box, boxAroundBall(p.position, std::max(p.size, 0.0f) * 0.71f));
+        }
+        record.add(emitter, cameraIndex, look.value(), box, texture);
+    }
 }
 
 // A few of the copies the game asked for ahead of time, after the frame's own drawing.
@@ -429,11 +561,13 @@ void GlRenderer::Impl::uploadAhead(GpuPreload& preload) {
     } while (timeLeft());
 }
 
-// The window itself when nothing needs an off-screen frame, else the off-screen frame.
+// The window itself when nothing needs an off-screen frame and the plan does not keep the
+// frame, else the off-screen frame (which is the kept frame when not multisampled).
 bool GlRenderer::Impl::bindFrame(int width, int height) {
     frameWidth = std::max(width, 1);
     frameHeight = std::max(height, 1);
-    direct = options.drawIntoWindow && requestedSamples <= 1 && windowHasDepthStencil;
+    direct = plan.into == FramePlan::Into::Window && options.drawIntoWindow && requestedSamples <= 1 &&
+             windowHasDepthStencil;
     if (direct) {
         frameBuffer = 0;
         frameTakesCopies = true;
@@ -482,7 +616,9 @@ void GlRenderer::Impl::collectNode(Node& root) {
             auto* renderer = dynamic_cast<const Renderer*>(component.get());
             if (!renderer || !renderer->mesh) continue;
             MeshItem item;
+            const int uploadsBefore = meshes.counters().uploads;
             item.gpu = meshes.get(renderer->mesh, frame);
+            item.fresh = meshes.counters().uploads != uploadsBefore;
             if (!item.gpu) continue;
             item.owner = renderer;
             item.source = renderer->mesh;
@@ -543,16 +679,24 @@ bool GlRenderer::Impl::insideClip(const MeshItem& item) const {
            centre.y + radius > static_cast<float>(c.y) && centre.y - radius < static_cast<float>(c.y + c.height);
 }
 
+// While drawing into the frame, everything (clears and copies too) stays within the plan's
+// box; the still backdrop's own buffers are drawn whole.
+void GlRenderer::Impl::limitDrawingToPlan(bool on) {
+    limitToPlan = on && !plan.whole;
+    appliedClip = -2;
+}
+
 void GlRenderer::Impl::applyClip(int clip) {
     if (clip == appliedClip) return;
     appliedClip = clip;
-    if (clip < 0) {
+    if (clip < 0 && !limitToPlan) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    const ClipBox& c = clips[static_cast<size_t>(clip)];
+    ClipBox c = clip < 0 ? plan.box : clips[static_cast<size_t>(clip)];
+    if (clip >= 0 && limitToPlan) c = intersect(c, plan.box);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(c.x, c.y, c.width, c.height);
+    glScissor(c.x, c.y, std::max(c.width, 0), std::max(c.height, 0));
 }
 
 void GlRenderer::Impl::clearFor(const Camera& camera) {
@@ -589,7 +733,8 @@ void GlRenderer::Impl::setCamera(const Camera& camera) {
     appliedClip = -2;
 }
 
-void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first) {
+void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
+    const bool first = index == 0;
     setCamera(camera);
     sortIntoPasses(camera);
     stillOpaque.clear();
@@ -605,6 +750,7 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     if (!fromCopy) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
         unfoldTranslucent();
+        applyClip(-1);
         clearFor(camera);
     }
     // Where the depth holds nothing but a clear (everything is cleared before the first camera)
@@ -623,8 +769,7 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, Scene& scene, bool first
     drawOpaque(opaque);
     if (drawsUi) {
         current = nullptr;
-        UiPassStats drawn =
-            ui->draw(scene, camera, cam.viewProjection, frameWidth, frameHeight, frame, !depthHoldsOnlyTheClear);
+        UiPassStats drawn = ui->draw(index, !depthHoldsOnlyTheClear, limitToPlan ? &plan.box : nullptr);
         stats.drawCalls += drawn.drawCalls;
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
@@ -735,15 +880,6 @@ bool contains(const ClipBox& outer, const ClipBox& inner) {
            inner.y + inner.height <= outer.y + outer.height;
 }
 
-// The box around both (an empty one takes nothing).
-ClipBox unite(const ClipBox& a, const ClipBox& b) {
-    if (a.width <= 0 || a.height <= 0) return b;
-    if (b.width <= 0 || b.height <= 0) return a;
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 // Where what is drawn after the still copy reads its depth or stencil: around this camera's
 // meshes; everywhere when the UI or particles are drawn too (they are not boxed), or when the
 // next camera keeps the depth. Outlines need neither: they clear the stencil and draw without
@@ -760,17 +896,26 @@ ClipBox GlRenderer::Impl::depthReadOverTheCopy(const Camera& camera) const {
     return box;
 }
 
-// A box on screen around every pixel the mesh may cover: around the corners of the cube about
-// its ball, a pixel wider; the whole frame when the cube reaches behind the camera.
+// A box on screen around every pixel the mesh may cover (see boxAroundBall).
 ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
     if (item.screenCamera == cam.serial) return item.screen;
+    // A skinned mesh's joints may carry it beyond the ball around its bind pose.
+    const ClipBox box = item.skinned ? ClipBox{0, 0, cam.width, cam.height}
+                                     : boxAroundBall(item.sphereCentre, item.sphereRadius);
+    item.screen = box;
+    item.screenCamera = cam.serial;
+    return box;
+}
+
+// A box on screen around the ball: around the corners of the cube about it, a pixel wider;
+// the whole frame when the cube reaches behind the camera.
+ClipBox GlRenderer::Impl::boxAroundBall(const Vec3& centre, float radius) const {
     const Vec2 size(static_cast<float>(cam.width), static_cast<float>(cam.height));
     Vec2 low(std::numeric_limits<float>::infinity()), high(-std::numeric_limits<float>::infinity());
-    // A skinned mesh's joints may carry it beyond the ball around its bind pose.
-    bool whole = !std::isfinite(item.sphereRadius) || item.skinned;
+    bool whole = !std::isfinite(radius);
     for (int corner = 0; corner < 8 && !whole; ++corner) {
         const Vec3 offset((corner & 1) ? 1.0f : -1.0f, (corner & 2) ? 1.0f : -1.0f, (corner & 4) ? 1.0f : -1.0f);
-        const Vec4 p = cam.viewProjection * Vec4(item.sphereCentre + offset * item.sphereRadius, 1.0f);
+        const Vec4 p = cam.viewProjection * Vec4(centre + offset * radius, 1.0f);
         if (!(p.w > 1e-6f)) {
             whole = true;
             break;
@@ -788,8 +933,6 @@ ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
         const float y1 = std::clamp(std::ceil(high.y) + 1.0f, 0.0f, size.y);
         box = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
     }
-    item.screen = box;
-    item.screenCamera = cam.serial;
     return box;
 }
 
@@ -856,13 +999,17 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
 bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     const Color& bg = camera.backgroundColor;
     const Vec4 clearColor(bg.r, bg.g, bg.b, bg.a);
-    applyClip(-1);  // copies obey the scissor
+    // The copies are drawn whole, and the frame from them within the plan's box (copies obey
+    // the scissor too).
+    limitDrawingToPlan(false);
+    applyClip(-1);
     bool redrawn = false;
     ClipBox opaqueChanged;
     if (!stillBuffers.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
         if (!stillBuffers.prepare(frameWidth, frameHeight)) {
             stillUnavailable = true;
             reportOnce(this, "no buffers for the still backdrop: every frame is drawn whole");
+            limitDrawingToPlan(true);
             return false;
         }
         stillBuffers.bindForDrawing();
@@ -886,6 +1033,8 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
     if (!stillTransparent.empty() && !drawStillTranslucent(clearColor, opaqueChanged)) unfoldTranslucent();
+    limitDrawingToPlan(true);
+    applyClip(-1);
     const GlStillBuffers& copy = stillTransparent.empty() ? stillBuffers : stillWithTranslucent;
     // The copy's depth and stencil cost as much again as its colour, and most frames draw
     // little or nothing over it in this camera. A redrawn copy goes in whole: that copy also

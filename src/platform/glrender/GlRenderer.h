@@ -14,7 +14,8 @@
 //   - meshes that cover few pixels are drawn from coarser copies (MeshLod.h), each switching
 //     within its merged buffer without rebuilding it.
 // and since llvmpipe's threads spend most of a frame shading pixels, each pixel is worked on as
-// few times as the picture allows (RenderOptions).
+// few times as the picture allows (RenderOptions): most frames draw again only the box around
+// what changed since the last one, into a frame kept for that (FrameDamage.h).
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,8 @@ struct RenderStats {
     int uploads = 0;      // GPU copies made this frame (meshes, textures, merged batches)
     int stillMeshes = 0;  // meshes copied in from the still backdrop instead of drawn
     bool stillRedrawn = false;  // the still backdrop was drawn again this frame
+    bool keptFrame = false;  // the frame is the kept one (FrameDamage.h), shown by a copy
+    float redrawn = 0;       // the share of the frame drawn (1: all of it; 0: none, nothing changed)
 };
 
 // One sun, a sky/ground ambient and the rim light strength of each material.
@@ -67,6 +70,9 @@ struct RenderOptions {
     // Translucent surfaces fainter than kFaintAlpha are lit per vertex, not per pixel: at that
     // opacity the difference does not reach the screen.
     bool lightFaintSurfacesPerVertex = true;
+    // Without multisampling, the last frame is kept and only what changed since is drawn
+    // again (FrameDamage.h).
+    bool redrawOnlyWhatChanged = true;
     static constexpr float kFaintAlpha = 0.25f;
 };
 

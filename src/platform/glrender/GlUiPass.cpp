@@ -88,29 +88,70 @@ bool GlUiPass::init(GlslDialect dialect) {
     return true;
 }
 
-UiPassStats GlUiPass::draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
-                           uint64_t frame, bool depthTest) {
-    UiPassStats stats;
+void GlUiPass::beginFrame(size_t cameras) {
+    if (m_builds.size() < cameras) m_builds.resize(cameras);
+    for (Build& b : m_builds) {
+        b.vertices.clear();
+        b.indices.clear();
+        b.elements.clear();
+        b.clips.clear();
+    }
+    m_usedBuilds = cameras;
+}
+
+void GlUiPass::build(size_t slot, Scene& scene, const Camera& camera, const Mat4& viewProjection, int width,
+                     int height, uint64_t frame) {
+    if (slot >= m_usedBuilds) return;
+    m_build = &m_builds[slot];
     m_camera = &camera;
     m_viewProjection = viewProjection;
     m_width = std::max(width, 1);
     m_height = std::max(height, 1);
     m_frame = frame;
+    m_build->width = m_width;
+    m_build->height = m_height;
     std::vector<Canvas*> canvases;
     for (Canvas* c : scene.activeComponents<Canvas>()) {
         if (!c->enabled() || !c->isRootCanvas()) continue;
         if (c->camera == &camera || (!c->camera && camera.drawsLayer(c->node()->layer()))) canvases.push_back(c);
     }
-    if (canvases.empty()) return stats;
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-    m_vertices.clear();
-    m_indices.clear();
-    m_elements.clear();
-    m_clips.assign(1, Clip{});
+    m_build->clips.assign(1, Clip{});
     for (Canvas* canvas : canvases) addCanvas(*canvas);
-    flush(stats, depthTest);
-    return stats;
+    m_build = nullptr;
+}
+
+// The pixels an element may cover: its box a pixel wider, within its clip.
+ClipBox GlUiPass::screenBoxOf(const Build& b, const Element& e) const {
+    const ClipBox whole{0, 0, b.width, b.height};
+    const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
+    const float x0 = std::floor((e.min.x * 0.5f + 0.5f) * w) - 1.0f, y0 = std::floor((e.min.y * 0.5f + 0.5f) * h) - 1.0f;
+    const float x1 = std::ceil((e.max.x * 0.5f + 0.5f) * w) + 1.0f, y1 = std::ceil((e.max.y * 0.5f + 0.5f) * h) + 1.0f;
+    ClipBox box = whole;
+    if (std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) && x0 > -w && y0 > -h &&
+        x1 < 2 * w && y1 < 2 * h) {
+        const int ix0 = static_cast<int>(x0), iy0 = static_cast<int>(y0);
+        box = intersect({ix0, iy0, static_cast<int>(x1) - ix0, static_cast<int>(y1) - iy0}, whole);
+    }
+    const Clip& clip = b.clips[e.clip];
+    if (clip.on) box = intersect(box, {clip.x, clip.y, clip.width, clip.height});
+    return box;
+}
+
+void GlUiPass::record(size_t slot, FrameRecord& record) const {
+    if (slot >= m_usedBuilds) return;
+    const Build& b = m_builds[slot];
+    for (const Element& e : b.elements) {
+        LookHash look;
+        const Clip& clip = b.clips[e.clip];
+        look.add(e.sourceVersion).add(e.glyphs).add(e.minified).add(clip.on).add(clip.x).add(clip.y);
+        look.add(clip.width).add(clip.height);
+        look.addBytes(b.vertices.data() + e.firstVertex, e.vertexCount * sizeof(Vertex));
+        for (size_t k = e.firstIndex; k < e.firstIndex + e.indexCount; ++k)
+            look.add(static_cast<uint32_t>(b.indices[k] - e.firstVertex));
+        record.add(e.who, static_cast<uint32_t>(slot), look.value(), screenBoxOf(b, e), e.source);
+    }
 }
 
 void GlUiPass::addCanvas(Canvas& canvas) { addNode(*canvas.node(), 0); }
@@ -133,7 +174,8 @@ size_t GlUiPass::clipFor(Node& node, size_t parentClip) {
     int y0 = static_cast<int>(std::floor(std::clamp(r.y, 0.0f, static_cast<float>(m_height))));
     int x1 = static_cast<int>(std::ceil(std::clamp(r.xMax(), 0.0f, static_cast<float>(m_width))));
     int y1 = static_cast<int>(std::ceil(std::clamp(r.yMax(), 0.0f, static_cast<float>(m_height))));
-    const Clip& parent = m_clips[parentClip];
+    std::vector<Clip>& clips = m_build->clips;
+    const Clip& parent = clips[parentClip];
     if (parent.on) {
         x0 = std::max(x0, parent.x);
         y0 = std::max(y0, parent.y);
@@ -141,10 +183,10 @@ size_t GlUiPass::clipFor(Node& node, size_t parentClip) {
         y1 = std::min(y1, parent.y + parent.height);
     }
     Clip clip{true, x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
-    for (size_t i = 0; i < m_clips.size(); ++i)
-        if (m_clips[i] == clip) return i;
-    m_clips.push_back(clip);
-    return m_clips.size() - 1;
+    for (size_t i = 0; i < clips.size(); ++i)
+        if (clips[i] == clip) return i;
+    clips.push_back(clip);
+    return clips.size() - 1;
 }
 
 void GlUiPass::addGraphics(Node& node, size_t clip) {
@@ -162,7 +204,7 @@ void GlUiPass::addGraphics(Node& node, size_t clip) {
         positions.clear();
         uvs.clear();
         indices.clear();
-        GLuint texture = 0;
+        std::shared_ptr<Texture> picture;
         Vec2 texels(0);
         bool glyphs = false;
         if (const auto* image = dynamic_cast<const Image*>(graphic)) {
@@ -172,38 +214,45 @@ void GlUiPass::addGraphics(Node& node, size_t clip) {
                 uvs.push_back(v.uv);
             }
             indices = std::move(mesh.indices);
-            texture = m_textures.get(image->sprite, m_frame);
+            picture = image->sprite;
             if (image->sprite) texels = Vec2(image->sprite->width, image->sprite->height);
         } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
             if (!text->font || !text->font->atlas) continue;  // nothing to draw the glyphs from
             glyphQuads(*text, positions, uvs, indices);
-            texture = m_textures.get(text->font->atlas, m_frame);
+            picture = text->font->atlas;
             texels = Vec2(text->font->atlas->width, text->font->atlas->height);
             glyphs = true;
         } else {
             continue;
         }
         if (indices.empty()) continue;
-        addTriangles(node, positions, uvs, indices, texture, texels, glyphs, graphic->color,
+        addTriangles(graphic, node, positions, uvs, indices, picture, texels, glyphs, graphic->color,
                      drawsOutline ? &outlineColor : nullptr, outline ? outline->distance : Vec2(0), clip);
     }
 }
 
-void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
-                            const std::vector<uint32_t>& indices, GLuint texture, Vec2 texels, bool glyphs,
-                            const Color& color, const Color* outlineColor, Vec2 outlineDistance, size_t clip) {
+void GlUiPass::addTriangles(const void* who, const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
+                            const std::vector<uint32_t>& indices, const std::shared_ptr<Texture>& picture,
+                            Vec2 texels, bool glyphs, const Color& color, const Color* outlineColor,
+                            Vec2 outlineDistance, size_t clip) {
     const Mat4 toClip = m_viewProjection * node.localToWorld();
+    std::vector<Vertex>& vertices = m_build->vertices;
+    std::vector<uint32_t>& built = m_build->indices;
     Element e;
-    e.texture = texture;
+    e.who = who;
+    e.texture = m_textures.get(picture, m_frame);
+    e.source = picture;
+    e.sourceVersion = picture ? picture->version : 0;
     e.glyphs = glyphs;
     e.clip = clip;
-    const size_t firstVertex = m_vertices.size();
-    e.firstIndex = m_indices.size();
+    const size_t firstVertex = vertices.size();
+    e.firstVertex = firstVertex;
+    e.firstIndex = built.size();
     e.min = Vec2(std::numeric_limits<float>::max());
     e.max = Vec2(std::numeric_limits<float>::lowest());
     bool behindCamera = false;
     auto emit = [&](Vec2 shift, const Color& c) {
-        const auto base = static_cast<uint32_t>(m_vertices.size());
+        const auto base = static_cast<uint32_t>(vertices.size());
         const uint8_t rgba[4] = {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
         for (size_t i = 0; i < positions.size(); ++i) {
             Vec4 p = toClip * Vec4(positions[i] + shift, 0.0f, 1.0f);
@@ -215,10 +264,10 @@ void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions
                 behindCamera = true;
             }
             Vec2 uv = i < uvs.size() ? uvs[i] : Vec2(0);
-            m_vertices.push_back({{p.x, p.y, p.z, p.w}, {uv.x, uv.y}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
+            vertices.push_back({{p.x, p.y, p.z, p.w}, {uv.x, uv.y}, {rgba[0], rgba[1], rgba[2], rgba[3]}});
         }
         for (uint32_t index : indices)
-            if (index < positions.size()) m_indices.push_back(base + index);
+            if (index < positions.size()) built.push_back(base + index);
     };
     if (outlineColor) {
         const Vec2 d = outlineDistance;
@@ -229,28 +278,31 @@ void GlUiPass::addTriangles(const Node& node, const std::vector<Vec2>& positions
         e.min = Vec2(-1e30f);
         e.max = Vec2(1e30f);
     }
-    e.indexCount = m_indices.size() - e.firstIndex;
+    e.vertexCount = vertices.size() - firstVertex;
+    e.indexCount = built.size() - e.firstIndex;
     if (e.indexCount == 0) return;
     e.minified = behindCamera || drawnSmallerThanPicture(firstVertex, e.firstIndex, e.indexCount, texels);
-    m_elements.push_back(e);
+    m_build->elements.push_back(std::move(e));
 }
 
 // Whether any of the element's triangles has more than one texel to a pixel's step along
 // either screen axis (where a GPU starts reading mipmaps), or is drawn in perspective, where
 // that changes across the triangle.
 bool GlUiPass::drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, size_t indexCount, Vec2 texels) const {
+    const std::vector<Vertex>& vertices = m_build->vertices;
+    const std::vector<uint32_t>& indices = m_build->indices;
     if (!(texels.x > 0 && texels.y > 0)) return true;
-    const float w = m_vertices[firstVertex].position[3];
-    for (size_t i = firstVertex; i < m_vertices.size(); ++i)
-        if (std::abs(m_vertices[i].position[3] - w) > 1e-5f * std::max(1.0f, std::abs(w))) return true;
+    const float w = vertices[firstVertex].position[3];
+    for (size_t i = firstVertex; i < vertices.size(); ++i)
+        if (std::abs(vertices[i].position[3] - w) > 1e-5f * std::max(1.0f, std::abs(w))) return true;
     const Vec2 halfFrame(0.5f * static_cast<float>(m_width), 0.5f * static_cast<float>(m_height));
     auto pixel = [&](const Vertex& v) { return Vec2(v.position[0], v.position[1]) / v.position[3] * halfFrame; };
     auto texel = [&](const Vertex& v) { return Vec2(v.uv[0], v.uv[1]) * texels; };
     constexpr float kMostTexelsPerPixel = 1.001f;
     for (size_t k = firstIndex; k + 2 < firstIndex + indexCount; k += 3) {
-        const Vertex& a = m_vertices[m_indices[k]];
-        const Vertex& b = m_vertices[m_indices[k + 1]];
-        const Vertex& c = m_vertices[m_indices[k + 2]];
+        const Vertex& a = vertices[indices[k]];
+        const Vertex& b = vertices[indices[k + 1]];
+        const Vertex& c = vertices[indices[k + 2]];
         const Vec2 e1 = pixel(b) - pixel(a), e2 = pixel(c) - pixel(a);
         const Vec2 f1 = texel(b) - texel(a), f2 = texel(c) - texel(a);
         const float det = e1.x * e2.y - e2.x * e1.y;
@@ -264,11 +316,14 @@ bool GlUiPass::drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, si
     return false;
 }
 
-void GlUiPass::flush(UiPassStats& stats, bool depthTest) {
-    if (m_elements.empty()) return;
+UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const ClipBox* limit) {
+    UiPassStats stats;
+    if (slot >= m_usedBuilds) return stats;
+    const Build& build = m_builds[slot];
+    if (build.elements.empty()) return stats;
     std::vector<UiElementBox> boxes;
-    boxes.reserve(m_elements.size());
-    for (const Element& e : m_elements) {
+    boxes.reserve(build.elements.size());
+    for (const Element& e : build.elements) {
         const uint64_t look = (static_cast<uint64_t>(e.texture) << 20) ^ static_cast<uint64_t>(e.clip) ^
                               (e.glyphs ? 1ull << 62 : 0) ^ (e.minified ? 1ull << 61 : 0);
         boxes.push_back({look, e.min, e.max});
@@ -276,23 +331,23 @@ void GlUiPass::flush(UiPassStats& stats, bool depthTest) {
     const std::vector<size_t> order = planUiDrawOrder(boxes);
 
     std::vector<uint32_t> ordered;
-    ordered.reserve(m_indices.size());
+    ordered.reserve(build.indices.size());
     struct Run {
         size_t element, first, count;
     };
     std::vector<Run> runs;
     for (size_t k = 0; k < order.size(); ++k) {
-        const Element& e = m_elements[order[k]];
+        const Element& e = build.elements[order[k]];
         if (k == 0 || boxes[order[k]].look != boxes[order[k - 1]].look) runs.push_back({order[k], ordered.size(), 0});
-        ordered.insert(ordered.end(), m_indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex),
-                       m_indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex + e.indexCount));
+        ordered.insert(ordered.end(), build.indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex),
+                       build.indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex + e.indexCount));
         runs.back().count += e.indexCount;
     }
 
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vertex)), m_vertices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(build.vertices.size() * sizeof(Vertex)),
+                 build.vertices.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ordered.size() * sizeof(uint32_t)), ordered.data(),
                  GL_STREAM_DRAW);
     if (depthTest) {
@@ -308,17 +363,19 @@ void GlUiPass::flush(UiPassStats& stats, bool depthTest) {
     glActiveTexture(GL_TEXTURE0);
     const GlProgram* program = nullptr;
     for (const Run& run : runs) {
-        const Element& e = m_elements[run.element];
+        const Element& e = build.elements[run.element];
         const GlProgram* wanted = e.glyphs ? &m_glyphs : &m_pictures;
         if (wanted != program) {
             program = wanted;
             program->use();
         }
-        const Clip& clip = m_clips[e.clip];
-        if (clip.on) {
-            if (clip.width == 0 || clip.height == 0) continue;
+        const Clip& clip = build.clips[e.clip];
+        if (clip.on || limit) {
+            ClipBox box = clip.on ? ClipBox{clip.x, clip.y, clip.width, clip.height} : *limit;
+            if (clip.on && limit) box = intersect(box, *limit);
+            if (box.empty()) continue;
             glEnable(GL_SCISSOR_TEST);
-            glScissor(clip.x, clip.y, clip.width, clip.height);
+            glScissor(box.x, box.y, box.width, box.height);
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -335,6 +392,7 @@ void GlUiPass::flush(UiPassStats& stats, bool depthTest) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    return stats;
 }
 
 }  // namespace fp

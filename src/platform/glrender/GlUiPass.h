@@ -2,10 +2,15 @@
 // Draws the UI canvases a camera shows: images (tint, fill amount, radial fill) and
 // distance-field texts, with their outlines, clipped by masks. All of a camera's UI goes into
 // one vertex buffer per frame, drawn with one call per run of the same texture and clip.
+//
+// A frame's UI is built first, for every camera that shows some (so that the renderer can
+// compare it with the last frame's), and drawn after.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/glrender/FrameDamage.h"
 #include "platform/glrender/Gl.h"
 #include "platform/glrender/GlProgram.h"
 
@@ -17,6 +22,7 @@ class GlTextureCache;
 class Log;
 class Node;
 class Scene;
+struct Texture;
 
 struct UiPassStats {
     int drawCalls = 0;
@@ -31,11 +37,18 @@ public:
     GlUiPass& operator=(const GlUiPass&) = delete;
 
     bool init(GlslDialect dialect);
-    // The canvases drawn by `camera` (and camera-less canvases on layers it shows), in sorting
-    // order, over what is drawn already: depth tested (not written) when `depthTest`; a caller
-    // whose depth buffer holds nothing but its clear passes false, the test then decides nothing.
-    UiPassStats draw(Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
-                     uint64_t frame, bool depthTest = true);
+    // Forgets the builds of the last frame; `cameras` builds may follow.
+    void beginFrame(size_t cameras);
+    // Builds the canvases drawn by `camera` (and camera-less canvases on layers it shows), in
+    // sorting order, as build `slot` (below the count given to beginFrame).
+    void build(size_t slot, Scene& scene, const Camera& camera, const Mat4& viewProjection, int width, int height,
+               uint64_t frame);
+    // What build `slot` draws, for comparing frames.
+    void record(size_t slot, FrameRecord& record) const;
+    // Draws build `slot` over what is drawn already: depth tested (not written) when
+    // `depthTest`; a caller whose depth buffer holds nothing but its clear passes false, the
+    // test then decides nothing. Only within `limit`, when given.
+    UiPassStats draw(size_t slot, bool depthTest, const ClipBox* limit = nullptr);
 
 private:
     struct Vertex {
@@ -49,14 +62,25 @@ private:
         bool operator==(const Clip&) const = default;
     };
     struct Element {
+        const void* who = nullptr;  // the graphic
         GLuint texture = 0;
+        std::shared_ptr<const Texture> source;  // what `texture` holds, and its version then
+        uint64_t sourceVersion = 0;
         bool glyphs = false;  // distance-field glyphs, not a picture
         // Drawn smaller than its picture somewhere, so sampled from the picture's mipmaps; the
         // rest are sampled from the picture itself, which is what mipmapping gives them anyway.
         bool minified = true;
         size_t clip = 0;  // into m_clips
+        size_t firstVertex = 0, vertexCount = 0;
         size_t firstIndex = 0, indexCount = 0;
         Vec2 min{0, 0}, max{0, 0};  // normalized device box
+    };
+    struct Build {
+        std::vector<Vertex> vertices;
+        std::vector<uint32_t> indices;
+        std::vector<Element> elements;
+        std::vector<Clip> clips;
+        int width = 1, height = 1;
     };
 
     void addCanvas(Canvas& canvas);
@@ -65,26 +89,25 @@ private:
     size_t clipFor(Node& node, size_t parentClip);
     // Appends triangles in the node's space (outlined copies first) as one element.
     // `texels`: the size of the picture they are drawn from.
-    void addTriangles(const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
-                      const std::vector<uint32_t>& indices, GLuint texture, Vec2 texels, bool glyphs,
-                      const Color& color, const Color* outlineColor, Vec2 outlineDistance, size_t clip);
+    void addTriangles(const void* who, const Node& node, const std::vector<Vec2>& positions, const std::vector<Vec2>& uvs,
+                      const std::vector<uint32_t>& indices, const std::shared_ptr<Texture>& picture, Vec2 texels,
+                      bool glyphs, const Color& color, const Color* outlineColor, Vec2 outlineDistance, size_t clip);
     bool drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, size_t indexCount, Vec2 texels) const;
-    void flush(UiPassStats& stats, bool depthTest);
+    ClipBox screenBoxOf(const Build& b, const Element& e) const;
 
     Log& m_log;
     GlTextureCache& m_textures;
     GlProgram m_pictures, m_glyphs;
     GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
     GLuint m_unmipmapped = 0;  // a sampler that reads the picture itself, bilinear
-    // Per draw.
+    // Per build.
     const Camera* m_camera = nullptr;
     Mat4 m_viewProjection{1.0f};
     int m_width = 1, m_height = 1;
     uint64_t m_frame = 0;
-    std::vector<Vertex> m_vertices;
-    std::vector<uint32_t> m_indices;
-    std::vector<Element> m_elements;
-    std::vector<Clip> m_clips;
+    std::vector<Build> m_builds;
+    size_t m_usedBuilds = 0;
+    Build* m_build = nullptr;  // the one being built
 };
 
 }  // namespace fp

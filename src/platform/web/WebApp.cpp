@@ -117,8 +117,12 @@ bool WebApp::open(const WebOptions& options) {
         return false;
     }
     // Without multisampling the frame is drawn straight into the canvas, and Chromium shows
-    // nothing of a still backdrop copied into a canvas: the backdrop is then drawn every frame.
-    if (samples == 0) m_renderer->options().keepStillBackdrop = false;
+    // nothing of a still backdrop copied into a canvas: the backdrop is then drawn every frame,
+    // and so is every frame whole (no kept frame).
+    if (samples == 0) {
+        m_renderer->options().keepStillBackdrop = false;
+        m_renderer->options().redrawOnlyWhatChanged = false;
+    }
     updateGeometry();
     m_input.listen(m_options.canvas.c_str(), &m_geometry);
     m_mixer = OpenAlMixer::install(m_engine, m_options.sound);

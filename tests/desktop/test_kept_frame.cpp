@@ -1,0 +1,173 @@
+// The kept frame: what counts as changed between two frames, when the kept frame is used, and
+// that frames drawn again only where something changed show what whole frames show, with no
+// trace left of what moved or went, in the 3D scene and on the UI canvas.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "UiWindowFixture.h"
+#include "WindowFixture.h"
+#include "platform/glrender/FrameDamage.h"
+#include "platform/glrender/GlStillBackdrop.h"
+#include "platform/render/Mesh.h"
+#include "platform/ui/RectMask.h"
+
+namespace fp::test {
+namespace {
+
+TEST(FrameRecord, ChangesAreTheBoxesOfWhatChangedCameOrWent) {
+    int wall = 0, ball = 0, card = 0;
+    auto picture = std::make_shared<Texture>();
+    const ClipBox wallBox{0, 0, 100, 100}, ballBox{10, 10, 5, 5}, cardBox{50, 60, 20, 10};
+    auto frameOf = [&](const ClipBox& ballAt, bool withCard, std::shared_ptr<Texture> cardPicture, bool cardFirst) {
+        FrameRecord r;
+        if (withCard && cardFirst) r.add(&card, 0, 7, cardBox, cardPicture);
+        r.add(&wall, 0, 1, wallBox);
+        r.add(&ball, 0, 2, ballAt);
+        if (withCard && !cardFirst) r.add(&card, 0, 7, cardBox, cardPicture);
+        return r;
+    };
+    const FrameRecord before = frameOf(ballBox, true, picture, false);
+    const struct {
+        const char* what;
+        FrameRecord now;
+        ClipBox changed;
+    } cases[] = {
+        {"nothing", frameOf(ballBox, true, picture, false), {}},
+        {"the ball moved", frameOf({40, 10, 5, 5}, true, picture, false), {10, 10, 35, 5}},
+        {"the card went", frameOf(ballBox, false, picture, false), cardBox},
+        {"the card is drawn first now", frameOf(ballBox, true, picture, true), cardBox},
+        {"the card shows another picture", frameOf(ballBox, true, std::make_shared<Texture>(), false), cardBox},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(changedBetween(before, c.now), c.changed);
+    }
+    EXPECT_EQ(changedBetween(FrameRecord{}, before), wallBox) << "everything is new in a first frame";
+}
+
+TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes) {
+    const ClipBox whole{0, 0, 100, 100}, small{10, 10, 20, 20}, none{};
+    FrameKeeper keeper;
+    auto next = [&](const ClipBox& changed, int width = 100) {
+        const FramePlan plan = keeper.plan(changed, width, 100, true);
+        keeper.drawn(plan.into == FramePlan::Into::KeptFrame);
+        return plan;
+    };
+    FramePlan p = next(whole);
+    EXPECT_EQ(p.into, FramePlan::Into::Window) << "a first frame that changes all over";
+    p = next(small);
+    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && p.whole) << "the kept frame is drawn whole before it is used";
+    p = next(small);
+    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && p.box == small);
+    p = next(none);
+    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && p.box.empty()) << "nothing to draw";
+    for (int i = 1; i < FrameKeeper::kLargeFramesBeforeWindow; ++i) {
+        p = next(whole);
+        EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && p.whole) << "one large change is drawn into the kept frame";
+    }
+    EXPECT_EQ(next(whole).into, FramePlan::Into::Window) << "most of the frame changes frame after frame";
+    p = next(small, 120);
+    EXPECT_TRUE(p.whole) << "a resized frame is drawn whole";
+    EXPECT_EQ(keeper.plan(small, 120, 100, false).into, FramePlan::Into::Window) << "keeping turned off";
+}
+
+// A lit wall with a ball in front, a card and a list entry in a masked viewport on the canvas.
+class KeptFrameWindow : public UiWindowTest {
+protected:
+    void buildScene() {
+        buildCanvas({0.2f, 0.3f, 0.4f, 1});
+        Material lit;
+        lit.color = {0.9f, 0.8f, 0.6f, 1};
+        addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
+        ball = addMesh("Ball", ballMesh(30), {-200, 0, 300}, Material{});
+        card = addImage("Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {-300, -200}, {80, 50}, {0.9f, 0.2f, 0.6f, 1});
+        auto* viewport = addRect("Viewport", {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 0}, {120, 120});
+        viewport->node()->addComponent<RectMask>();
+        entry = addImage("Entry", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80}, {0.2f, 0.9f, 0.3f, 1}, viewport->node());
+        drawFrame(StillnessTracker::kSettleFrames + 2);
+    }
+    Frame drawWhole() {
+        RenderOptions whole;
+        whole.keepStillBackdrop = false;
+        whole.redrawOnlyWhatChanged = false;
+        app->renderer().options() = whole;
+        app->redraw();
+        Frame f;
+        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
+        app->renderer().options() = RenderOptions{};
+        return f;
+    }
+    void expectSameAsWhole(const Frame& kept) {
+        const Frame whole = drawWhole();
+        ASSERT_EQ(whole.rgba.size(), kept.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < whole.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(whole.rgba[i + c]) - int(kept.rgba[i + c])) > 2) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ(differing, 0);
+    }
+    // A frame that must have been drawn in part into the kept frame.
+    Frame drawInPart() {
+        const Frame f = drawFrame(1);
+        const RenderStats& s = app->lastStats();
+        EXPECT_TRUE(s.keptFrame);
+        EXPECT_GT(s.redrawn, 0.0f);
+        EXPECT_LT(s.redrawn, 0.5f);
+        return f;
+    }
+
+    Node* ball = nullptr;
+    Image* card = nullptr;
+    Image* entry = nullptr;
+};
+
+TEST_F(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
+    SKIP_WITHOUT_WINDOW();
+    buildScene();
+    for (int leg = 0; leg < 2; ++leg) {
+        SCOPED_TRACE(leg);
+        drawFrame(2);  // (after a whole frame) the kept frame is drawn whole once
+        Frame f;
+        for (int step = 1; step <= 4; ++step) {
+            const float t = static_cast<float>(leg * 4 + step);
+            ball->setLocalPosition({-200 + 50 * t, 10 * t, 300});
+            card->node()->getComponent<RectTransform>()->setAnchoredPosition({-300 + 40 * t, -200});
+            entry->node()->getComponent<RectTransform>()->setAnchoredPosition({0, 12 * t});  // scrolling out of its viewport
+            f = drawInPart();
+        }
+        expectSameAsWhole(f);
+    }
+    drawFrame(2);
+    ball->setActive(false);
+    card->node()->setActive(false);
+    expectSameAsWhole(drawInPart());
+}
+
+TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
+    SKIP_WITHOUT_WINDOW();
+    buildScene();
+    Frame f = drawFrame(2);
+    EXPECT_TRUE(app->lastStats().keptFrame);
+    EXPECT_EQ(app->lastStats().redrawn, 0.0f) << "nothing changed, nothing drawn";
+    EXPECT_EQ(app->lastStats().drawCalls, 0);
+    expectSameAsWhole(f);
+
+    Node* camera = scene->find("Main Camera");
+    ASSERT_NE(camera, nullptr);
+    for (int i = 1; i <= FrameKeeper::kLargeFramesBeforeWindow; ++i) {
+        camera->setLocalEulerAngles({0, static_cast<float>(i), 0});
+        app->runFrame();
+    }
+    EXPECT_FALSE(app->lastStats().keptFrame);
+    EXPECT_TRUE(app->renderer().drewIntoWindow());
+    app->runFrame();
+    EXPECT_TRUE(app->lastStats().keptFrame) << "kept again once the camera stands still";
+    expectSameAsWhole(drawFrame(1));
+}
+
+}  // namespace
+}  // namespace fp::test
