@@ -3,7 +3,9 @@
 // trace left of what moved or went, in the 3D scene and on the UI canvas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "UiWindowFixture.h"
 #include "WindowFixture.h"
@@ -41,16 +43,36 @@ TEST(FrameRecord, ChangesAreTheBoxesOfWhatChangedCameOrWent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(changedBetween(before, c.now), c.changed);
+        EXPECT_EQ(around(changedBetween(before, c.now)), c.changed);
     }
-    EXPECT_EQ(changedBetween(FrameRecord{}, before), wallBox) << "everything is new in a first frame";
+    EXPECT_EQ(around(changedBetween(FrameRecord{}, before)), wallBox) << "everything is new in a first frame";
+}
+
+TEST(FrameRecord, ChangesFarApartAreDrawnInBoxesOfTheirOwnThatDoNotOverlap) {
+    const ClipBox a{0, 0, 10, 10}, b{500, 0, 10, 10}, c{1000, 500, 10, 10};
+    EXPECT_EQ(gatherIntoParts({a, b, c}, 4), (std::vector<ClipBox>{a, b, c}));
+    EXPECT_EQ(gatherIntoParts({a, {5, 5, 10, 10}}, 4), (std::vector<ClipBox>{{0, 0, 15, 15}})) << "overlapping";
+    EXPECT_EQ(gatherIntoParts({a, {12, 0, 10, 10}}, 4), (std::vector<ClipBox>{{0, 0, 22, 10}})) << "near by";
+    // A trail of changes across the frame: no more parts than allowed, none overlapping, all covered.
+    std::vector<ClipBox> trail;
+    for (int i = 0; i < 12; ++i) trail.push_back({i * 150, i * 80, 40, 40});
+    const std::vector<ClipBox> parts = gatherIntoParts(trail, 4);
+    EXPECT_LE(parts.size(), 4u);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_TRUE(intersect(parts[i], parts[j]).empty()) << i << " " << j;
+    for (const ClipBox& t : trail)
+        EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const ClipBox& p) { return intersect(p, t) == t; }));
+    long area = 0;
+    for (const ClipBox& p : parts) area += p.area();
+    EXPECT_LT(area, around(trail).area() / 2) << "no better than one box around the trail";
 }
 
 TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes) {
     const ClipBox whole{0, 0, 100, 100}, small{10, 10, 20, 20}, none{};
     FrameKeeper keeper;
     auto next = [&](const ClipBox& changed, int width = 100) {
-        const FramePlan plan = keeper.plan(changed, width, 100, true);
+        const FramePlan plan =
+            keeper.plan(changed.empty() ? std::vector<ClipBox>{} : std::vector<ClipBox>{changed}, width, 100, true);
         keeper.drawn(plan.into == FramePlan::Into::KeptFrame);
         return plan;
     };
@@ -69,7 +91,7 @@ TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes
     EXPECT_EQ(next(whole).into, FramePlan::Into::Window) << "most of the frame changes frame after frame";
     p = next(small, 120);
     EXPECT_TRUE(p.whole) << "a resized frame is drawn whole";
-    EXPECT_EQ(keeper.plan(small, 120, 100, false).into, FramePlan::Into::Window) << "keeping turned off";
+    EXPECT_EQ(keeper.plan({small}, 120, 100, false).into, FramePlan::Into::Window) << "keeping turned off";
 }
 
 // A lit wall with a ball in front, a card and a list entry in a masked viewport on the canvas.

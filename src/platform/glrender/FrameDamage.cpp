@@ -77,7 +77,7 @@ std::vector<bool> longestRisingRun(const std::vector<size_t>& sequence) {
 // keep their order are the longest run whose places in the last frame rise; the rest changed
 // (or moved in the order) and are drawn again where they were and where they are. A pixel
 // outside those boxes is covered, in both frames, by unchanged things in the same order.
-ClipBox changedBetween(const FrameRecord& before, const FrameRecord& now) {
+std::vector<ClipBox> changedBetween(const FrameRecord& before, const FrameRecord& now) {
     const std::vector<DrawnThing>& old = before.things();
     const std::vector<DrawnThing>& current = now.things();
     std::unordered_map<std::pair<const void*, uint32_t>, size_t, KeyHash> where;
@@ -85,12 +85,15 @@ ClipBox changedBetween(const FrameRecord& before, const FrameRecord& now) {
     for (size_t i = 0; i < old.size(); ++i) where.emplace(std::make_pair(old[i].who, old[i].part), i);
     std::vector<bool> paired(old.size(), false);
     std::vector<size_t> unchangedNew, unchangedOld;
-    ClipBox box;
+    std::vector<ClipBox> boxes;
+    auto take = [&](const ClipBox& b) {
+        if (!b.empty()) boxes.push_back(b);
+    };
     for (size_t n = 0; n < current.size(); ++n) {
         const DrawnThing& thing = current[n];
         const auto found = where.find({thing.who, thing.part});
         if (found == where.end() || paired[found->second]) {
-            box = unite(box, thing.box);
+            take(thing.box);
             continue;
         }
         const size_t i = found->second;
@@ -99,35 +102,117 @@ ClipBox changedBetween(const FrameRecord& before, const FrameRecord& now) {
             unchangedNew.push_back(n);
             unchangedOld.push_back(i);
         } else {
-            box = unite(unite(box, old[i].box), thing.box);
+            take(old[i].box);
+            take(thing.box);
         }
     }
     for (size_t i = 0; i < old.size(); ++i)
-        if (!paired[i]) box = unite(box, old[i].box);
+        if (!paired[i]) take(old[i].box);
     const std::vector<bool> inOrder = longestRisingRun(unchangedOld);
     for (size_t k = 0; k < unchangedNew.size(); ++k)
-        if (!inOrder[k]) box = unite(unite(box, old[unchangedOld[k]].box), current[unchangedNew[k]].box);
-    return box;
+        if (!inOrder[k]) {
+            take(old[unchangedOld[k]].box);
+            take(current[unchangedNew[k]].box);
+        }
+    return boxes;
 }
 
-FramePlan FrameKeeper::plan(const ClipBox& changed, int width, int height, bool keeping) {
+ClipBox around(const std::vector<ClipBox>& boxes) {
+    ClipBox all;
+    for (const ClipBox& b : boxes) all = unite(all, b);
+    return all;
+}
+
+namespace {
+
+bool overlap(const ClipBox& a, const ClipBox& b) { return !intersect(a, b).empty(); }
+
+// One box around both costs little more than the two: a pass over what meets a box costs too.
+bool worthJoining(const ClipBox& a, const ClipBox& b) {
+    constexpr long kPassCost = 64 * 64;
+    return overlap(a, b) || unite(a, b).area() <= (a.area() + b.area()) * 5 / 4 + kPassCost;
+}
+
+// Joins boxes until no two are worth joining; true when any were.
+bool joinWorthwhile(std::vector<ClipBox>& boxes) {
+    bool any = false;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (worthJoining(boxes[i], boxes[j])) {
+                    boxes[i] = unite(boxes[i], boxes[j]);
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = any = true;
+                    break;
+                }
+    }
+    return any;
+}
+
+// Joins the two boxes whose box costs least beyond them.
+void joinCheapestPair(std::vector<ClipBox>& boxes) {
+    size_t bestI = 0, bestJ = 1;
+    long bestCost = -1;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const long cost = unite(boxes[i], boxes[j]).area() - boxes[i].area() - boxes[j].area();
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+    boxes[bestI] = unite(boxes[bestI], boxes[bestJ]);
+    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestJ));
+}
+
+}  // namespace
+
+std::vector<ClipBox> gatherIntoParts(std::vector<ClipBox> boxes, size_t most) {
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const ClipBox& b) { return b.empty(); }), boxes.end());
+    // Hundreds of changes (a whole list scrolling) are one part: joining them pairwise would cost more.
+    constexpr size_t kMostToJoin = 128;
+    if (boxes.size() > kMostToJoin || most <= 1) return boxes.empty() ? boxes : std::vector<ClipBox>{around(boxes)};
+    joinWorthwhile(boxes);
+    while (boxes.size() > most) {
+        joinCheapestPair(boxes);
+        joinWorthwhile(boxes);
+    }
+    return boxes;
+}
+
+long FramePlan::area() const {
+    long sum = 0;
+    for (const ClipBox& p : parts) sum += p.area();
+    return sum;
+}
+
+FramePlan FrameKeeper::plan(const std::vector<ClipBox>& changed, int width, int height, bool keeping) {
     const ClipBox whole{0, 0, width, height};
     if (width != m_width || height != m_height) m_keptValid = false;
     m_width = width;
     m_height = height;
-    const double share = static_cast<double>(intersect(changed, whole).area()) /
-                         static_cast<double>(std::max(1L, whole.area()));
+    FramePlan part;
+    part.into = FramePlan::Into::KeptFrame;
+    part.whole = false;
+    std::vector<ClipBox> within;
+    for (const ClipBox& b : changed)
+        if (ClipBox c = intersect(b, whole); !c.empty()) within.push_back(c);
+    part.parts = gatherIntoParts(std::move(within), kMostParts);
+    part.box = around(part.parts);
+    const double share = static_cast<double>(part.area()) / static_cast<double>(std::max(1L, whole.area()));
     const bool large = share > kMostChangedShare;
     m_largeFrames = large ? m_largeFrames + 1 : 0;
-    if (!keeping) return {FramePlan::Into::Window, whole, true};
+    const FramePlan wholeInto[2] = {{FramePlan::Into::Window, {whole}, true, whole},
+                                    {FramePlan::Into::KeptFrame, {whole}, true, whole}};
+    if (!keeping) return wholeInto[0];
     if (m_keptValid) {
-        if (!large) return {FramePlan::Into::KeptFrame, intersect(changed, whole), false};
-        if (m_largeFrames < kLargeFramesBeforeWindow) return {FramePlan::Into::KeptFrame, whole, true};
-        return {FramePlan::Into::Window, whole, true};
+        if (!large) return part;
+        return wholeInto[m_largeFrames < kLargeFramesBeforeWindow ? 1 : 0];
     }
     // The kept frame is drawn whole once, so that the frames after it can start from it.
-    if (!large) return {FramePlan::Into::KeptFrame, whole, true};
-    return {FramePlan::Into::Window, whole, true};
+    return wholeInto[large ? 0 : 1];
 }
 
 }  // namespace fp

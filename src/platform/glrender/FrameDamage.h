@@ -4,8 +4,8 @@
 // While a child carries a piece, nearly all of the screen stays as it was: the dig site, the
 // skeleton's places, the panels and their buttons. On software GL every pixel drawn costs, so
 // the renderer can draw into a frame of its own that it keeps, and each frame draw again only
-// within the box around what changed since the last one (a scissor), then copy the kept frame
-// to the window.
+// within the boxes around what changed since the last one (a scissor each), then copy the kept
+// frame to the window.
 //
 // What changed is found by comparing the frame's drawing list with the last frame's: each
 // thing drawn (a mesh, a run of UI triangles, a cloud of particles) is listed in drawing order
@@ -85,16 +85,24 @@ private:
     std::vector<DrawnThing> m_things;
 };
 
-// The box around everything that differs between two drawing lists.
-ClipBox changedBetween(const FrameRecord& before, const FrameRecord& now);
+// The boxes of everything that differs between two drawing lists (they may overlap).
+std::vector<ClipBox> changedBetween(const FrameRecord& before, const FrameRecord& now);
+// The box around them all.
+ClipBox around(const std::vector<ClipBox>& boxes);
+// At most `most` boxes that do not overlap, around all of `boxes`: boxes that overlap, or lie
+// so near that one box around both costs little more, become one. Drawn one box at a time, a
+// pixel is drawn once, so translucent things blend once.
+std::vector<ClipBox> gatherIntoParts(std::vector<ClipBox> boxes, size_t most);
 
-// How a frame is drawn: into the window or into the kept frame, whole or within a box; or not
-// at all, when the kept frame already shows it.
+// How a frame is drawn: into the window or into the kept frame, whole or within a few boxes;
+// or not at all, when the kept frame already shows it.
 struct FramePlan {
     enum class Into { Window, KeptFrame };
     Into into = Into::Window;
-    ClipBox box;  // what is drawn: the whole frame, a part of it, or nothing
+    std::vector<ClipBox> parts;  // what is drawn: the whole frame, boxes of it that do not overlap, or nothing
     bool whole = true;
+    ClipBox box;  // around the parts
+    long area() const;
 };
 
 // Chooses each frame's plan from what changed. The kept frame costs a copy to the window each
@@ -107,10 +115,12 @@ public:
     static constexpr double kMostChangedShare = 0.6;
     // Frames in a row with most of the frame changed before drawing goes into the window.
     static constexpr int kLargeFramesBeforeWindow = 3;
+    // A frame is drawn again in at most this many boxes: each costs a pass over what meets it.
+    static constexpr size_t kMostParts = 4;
 
-    // `changed`: the box around the changes since the last frame (see changedBetween).
+    // `changed`: the boxes of the changes since the last frame (see changedBetween).
     // `keeping`: whether a kept frame may be used at all.
-    FramePlan plan(const ClipBox& changed, int width, int height, bool keeping);
+    FramePlan plan(const std::vector<ClipBox>& changed, int width, int height, bool keeping);
     // After a frame is drawn: whether the kept frame now holds it.
     void drawn(bool intoKeptFrame) { m_keptValid = intoKeptFrame; }
     // The kept frame no longer holds the last frame (lost, resized, drawn over).

@@ -238,6 +238,9 @@ struct GlRenderer::Impl {
     void recordParticles(uint32_t cameraIndex);
     void limitDrawingToPlan(bool on);
     void applyClip(int clip);
+    ClipBox wholeFrame() const { return {0, 0, frameWidth, frameHeight}; }
+    template <class Draw>
+    void inEachPart(const ClipBox& reach, int clip, Draw&& draw);
     bool bindFrame(int width, int height);
     void drawCamera(const Camera& camera, size_t index);
     bool startFromStillBackdrop(const Camera& camera);
@@ -258,7 +261,7 @@ struct GlRenderer::Impl {
     void sortIntoPasses(const Camera& camera);
     bool inView(const MeshItem& item) const;
     float pixelsAcross(const MeshItem& item) const;
-    void clearFor(const Camera& camera);
+    void clearFor(const Camera& camera, int clip = -1);
     void setCamera(const Camera& camera);
     void useProgram(MeshProgram& p);
     void setMaterialUniforms(MeshProgram& p, const Material& m, bool faint);
@@ -272,7 +275,9 @@ struct GlRenderer::Impl {
     bool bindJoints(MeshProgram& p, const MeshItem& item);
     void drawOutlines();
     void drawParticles();
-    void drawElements(GLsizei count, long triangles);
+    void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
+    ClipBox particleBox(const ParticleEmitter& emitter) const;
+    ClipBox particleBox(const ParticleEmitter::Particle& particle) const;
     void ensureParticleBuffers(size_t quads);
     void uploadAhead(GpuPreload& preload);
 };
@@ -390,18 +395,17 @@ void GlRenderer::render(Scene* scene, int width, int height) {
             if (camera->isActiveAndEnabled()) cameras.push_back(camera);
     if (scene) r.collect(*scene);
     r.planFrame(scene, cameras);
-    const bool drawsSomething = r.plan.whole || !r.plan.box.empty();
+    const bool drawsSomething = r.plan.whole || !r.plan.parts.empty();
     if (drawsSomething && r.bindFrame(width, height)) {
         r.limitDrawingToPlan(true);
         glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         // The first camera's own clear covers the whole frame when it clears to a colour.
         if (cameras.empty() || cameras.front()->clearFlags != Camera::ClearFlags::SolidColor) {
-            r.applyClip(-1);
             glDepthMask(GL_TRUE);
             glStencilMask(0xFF);
             glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            r.inEachPart(r.wholeFrame(), -1, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); });
         }
         for (size_t i = 0; i < cameras.size(); ++i) {
             r.laterCameraSeesDepth =
@@ -415,7 +419,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         r.keeper.drawn(!r.direct && r.target.samples() == 0);
         m_stats.keptFrame = !r.direct;
         m_stats.redrawn = r.plan.whole ? 1.0f
-                                       : static_cast<float>(r.plan.box.area()) /
+                                       : static_cast<float>(r.plan.area()) /
                                              static_cast<float>(static_cast<long>(r.frameWidth) * r.frameHeight);
     } else if (!drawsSomething) {
         // The kept frame shows this frame already. Nothing is drawn, so nothing was used: the
@@ -467,7 +471,8 @@ void GlRenderer::Impl::planFrame(Scene* scene, const std::vector<Camera*>& camer
     // A mesh whose data changed may lie beyond its bounds, which whoever changed it may not
     // have worked out again: the whole frame is drawn once.
     const bool meshChanged = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return i.fresh; });
-    const ClipBox changed = meshChanged ? ClipBox{0, 0, frameWidth, frameHeight} : changedBetween(lastRecord, record);
+    const std::vector<ClipBox> changed =
+        meshChanged ? std::vector<ClipBox>{{0, 0, frameWidth, frameHeight}} : changedBetween(lastRecord, record);
     const bool keeping = options.redrawOnlyWhatChanged && requestedSamples <= 1;
     plan = keeper.plan(changed, frameWidth, frameHeight, keeping);
 }
@@ -512,7 +517,7 @@ void GlRenderer::Impl::recordMesh(const MeshItem& item, uint32_t cameraIndex) {
     record.add(item.owner, cameraIndex, look.value(), box, item.source, m.texture);
 }
 
-// Each cloud of particles this camera draws: every particle, and the box around them all.
+// Each particle this camera draws.
 void GlRenderer::Impl::recordParticles(uint32_t cameraIndex) {
     for (const ParticleEmitter* emitter : emitters) {
         if (!emitter->node() || !cam.camera->drawsLayer(emitter->node()->layer()) || emitter->particles().empty())
@@ -521,20 +526,31 @@ void GlRenderer::Impl::recordParticles(uint32_t cameraIndex) {
         const std::shared_ptr<Texture>& texture = emitter->texture ? emitter->texture
                                                   : material        ? material->texture
                                                                     : emitter->texture;
-        LookHash look;
-        look.add(texture ? texture->version : 0).add(material != nullptr);
+        LookHash common;
+        common.add(texture ? texture->version : 0).add(material != nullptr);
         if (material) {
             const Color& c = material->color;
-            look.add(c.r).add(c.g).add(c.b).add(c.a).add(material->blend);
+            common.add(c.r).add(c.g).add(c.b).add(c.a).add(material->blend);
         }
-        ClipBox box;
+        // Each particle on its own, so that a trail across the frame is drawn again along it only.
+        uint32_t index = 0;
         for (const auto& p : emitter->particles()) {
+            LookHash look = common;
             look.add(p.position).add(p.size).add(p.color.r).add(p.color.g).add(p.color.b).add(p.color.a);
-            // A quad turned to the camera lies within the ball through its corners.
-            box = unite(box, boxAroundBall(p.position, std::max(p.size, 0.0f) * 0.71f));
+            record.add(emitter, (++index << 8) | cameraIndex, look.value(), particleBox(p), texture);
         }
-        record.add(emitter, cameraIndex, look.value(), box, texture);
     }
+}
+
+// A quad turned to the camera lies within the ball through its corners.
+ClipBox GlRenderer::Impl::particleBox(const ParticleEmitter::Particle& p) const {
+    return boxAroundBall(p.position, std::max(p.size, 0.0f) * 0.71f);
+}
+
+ClipBox GlRenderer::Impl::particleBox(const ParticleEmitter& emitter) const {
+    ClipBox box;
+    for (const auto& p : emitter.particles()) box = unite(box, particleBox(p));
+    return box;
 }
 
 // A few of the copies the game asked for ahead of time, after the frame's own drawing.
@@ -680,7 +696,7 @@ bool GlRenderer::Impl::insideClip(const MeshItem& item) const {
 }
 
 // While drawing into the frame, everything (clears and copies too) stays within the plan's
-// box; the still backdrop's own buffers are drawn whole.
+// parts, drawn a part at a time (inEachPart); the still backdrop's own buffers are drawn whole.
 void GlRenderer::Impl::limitDrawingToPlan(bool on) {
     limitToPlan = on && !plan.whole;
     appliedClip = -2;
@@ -689,17 +705,36 @@ void GlRenderer::Impl::limitDrawingToPlan(bool on) {
 void GlRenderer::Impl::applyClip(int clip) {
     if (clip == appliedClip) return;
     appliedClip = clip;
-    if (clip < 0 && !limitToPlan) {
+    if (clip < 0) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    ClipBox c = clip < 0 ? plan.box : clips[static_cast<size_t>(clip)];
-    if (clip >= 0 && limitToPlan) c = intersect(c, plan.box);
+    const ClipBox& c = clips[static_cast<size_t>(clip)];
     glEnable(GL_SCISSOR_TEST);
-    glScissor(c.x, c.y, std::max(c.width, 0), std::max(c.height, 0));
+    glScissor(c.x, c.y, c.width, c.height);
 }
 
-void GlRenderer::Impl::clearFor(const Camera& camera) {
+// Does `draw` (which reaches no further than `reach`, within the clip) within the clip, or,
+// while drawing is limited to the plan's parts, once for each part it reaches.
+template <class Draw>
+void GlRenderer::Impl::inEachPart(const ClipBox& reach, int clip, Draw&& draw) {
+    if (!limitToPlan) {
+        applyClip(clip);
+        draw();
+        return;
+    }
+    const ClipBox within = clip >= 0 ? intersect(reach, clips[static_cast<size_t>(clip)]) : reach;
+    for (const ClipBox& part : plan.parts) {
+        const ClipBox c = intersect(part, within);
+        if (c.empty()) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(c.x, c.y, c.width, c.height);
+        draw();
+    }
+    appliedClip = -2;
+}
+
+void GlRenderer::Impl::clearFor(const Camera& camera, int clip) {
     if (camera.clearFlags == Camera::ClearFlags::Nothing) return;
     glDepthMask(GL_TRUE);  // glClear obeys the depth mask
     glStencilMask(0xFF);
@@ -709,7 +744,7 @@ void GlRenderer::Impl::clearFor(const Camera& camera) {
         glClearColor(c.r, c.g, c.b, c.a);
         bits |= GL_COLOR_BUFFER_BIT;
     }
-    glClear(bits);
+    inEachPart(wholeFrame(), clip, [bits] { glClear(bits); });
 }
 
 void GlRenderer::Impl::setCamera(const Camera& camera) {
@@ -750,7 +785,6 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     if (!fromCopy) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
         unfoldTranslucent();
-        applyClip(-1);
         clearFor(camera);
     }
     // Where the depth holds nothing but a clear (everything is cleared before the first camera)
@@ -762,14 +796,15 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     // The copy with the translucent members may have been given up (they are then drawn whole).
     const bool redrawAroundMovers = moversMeetPlaces && !stillTransparent.empty();
     if (redrawAroundMovers) {
-        applyClip(-1);
-        stillBuffers.copyBoxTo(frameBuffer, moversCover.x, moversCover.y, moversCover.width, moversCover.height);
+        inEachPart(moversCover, -1, [&] {
+            stillBuffers.copyBoxTo(frameBuffer, moversCover.x, moversCover.y, moversCover.width, moversCover.height);
+        });
         glViewport(0, 0, frameWidth, frameHeight);
     }
     drawOpaque(opaque);
     if (drawsUi) {
         current = nullptr;
-        UiPassStats drawn = ui->draw(index, !depthHoldsOnlyTheClear, limitToPlan ? &plan.box : nullptr);
+        UiPassStats drawn = ui->draw(index, !depthHoldsOnlyTheClear, limitToPlan ? &plan.parts : nullptr);
         stats.drawCalls += drawn.drawCalls;
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
@@ -999,7 +1034,7 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
 bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     const Color& bg = camera.backgroundColor;
     const Vec4 clearColor(bg.r, bg.g, bg.b, bg.a);
-    // The copies are drawn whole, and the frame from them within the plan's box (copies obey
+    // The copies are drawn whole, and the frame from them within the plan's parts (copies obey
     // the scissor too).
     limitDrawingToPlan(false);
     applyClip(-1);
@@ -1034,16 +1069,18 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     glViewport(0, 0, frameWidth, frameHeight);
     if (!stillTransparent.empty() && !drawStillTranslucent(clearColor, opaqueChanged)) unfoldTranslucent();
     limitDrawingToPlan(true);
-    applyClip(-1);
     const GlStillBuffers& copy = stillTransparent.empty() ? stillBuffers : stillWithTranslucent;
     // The copy's depth and stencil cost as much again as its colour, and most frames draw
     // little or nothing over it in this camera. A redrawn copy goes in whole: that copy also
     // finds out whether the window's depth format takes it.
     const ClipBox depthRead = redrawn ? ClipBox{0, 0, frameWidth, frameHeight} : depthReadOverTheCopy(camera);
     const bool wholeDepth = depthRead.width >= frameWidth && depthRead.height >= frameHeight;
-    const bool copied = copy.copyTo(frameBuffer, redrawn, wholeDepth);
+    inEachPart(wholeFrame(), -1, [&] { copy.copyTo(frameBuffer, false, wholeDepth); });
+    const bool copied = !redrawn || takeGlErrors().empty();
     if (copied && !wholeDepth && depthRead.width > 0 && depthRead.height > 0)
-        copy.copyBoxTo(frameBuffer, depthRead.x, depthRead.y, depthRead.width, depthRead.height, false);
+        inEachPart(depthRead, -1, [&] {
+            copy.copyBoxTo(frameBuffer, depthRead.x, depthRead.y, depthRead.width, depthRead.height, false);
+        });
     if (!copied) {
         stillUnavailable = true;
         stillBuffers.release();
@@ -1087,8 +1124,7 @@ void GlRenderer::Impl::redrawStillOpaqueIn(const Camera& camera, const ClipBox& 
     stillBuffers.bindForDrawing();
     clips.push_back(box);
     const int boxClip = static_cast<int>(clips.size()) - 1;
-    applyClip(boxClip);
-    clearFor(camera);
+    clearFor(camera, boxClip);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     std::vector<MeshItem> inBox;
@@ -1230,10 +1266,12 @@ void GlRenderer::Impl::setMaterialUniforms(MeshProgram& p, const Material& m, bo
     setCulling(m.doubleSided);
 }
 
-void GlRenderer::Impl::drawElements(GLsizei count, long triangles) {
-    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
-    stats.triangles += triangles;
+void GlRenderer::Impl::drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip) {
+    inEachPart(reach, clip, [&] {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += triangles;
+    });
 }
 
 void GlRenderer::Impl::drawOpaque(std::vector<const MeshItem*>& list) {
@@ -1334,7 +1372,6 @@ void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
         useProgram(*p);
     }
     if (!forced) setMaterialUniforms(*p, *item.material, item.faint);
-    applyClip(item.clip);
     slotData.clear();
     appendRows(item.world, slotData);
     appendColor(item.material->color, slotData);
@@ -1343,7 +1380,12 @@ void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
     if (item.detail >= 0)
         if (const GpuMesh* coarser = meshes.get(lods.choose(item.source, item.detail, frame), frame)) gpu = coarser;
     glBindVertexArray(gpu->vao);
-    drawElements(gpu->indexCount, gpu->indexCount / 3);
+    ClipBox reach = screenBox(item);
+    if ((p == &outline || p == &outlineSkinned) && item.outline) {
+        const int grow = static_cast<int>(std::ceil(std::clamp(item.outline->width, 0.0f, 4096.0f))) + 1;
+        reach = intersect({reach.x - grow, reach.y - grow, reach.width + 2 * grow, reach.height + 2 * grow}, wholeFrame());
+    }
+    drawElements(gpu->indexCount, gpu->indexCount / 3, reach, item.clip);
     ++stats.meshesDrawn;
 }
 
@@ -1375,10 +1417,11 @@ void GlRenderer::Impl::drawMerged(const std::vector<const MeshItem*>& chunk, boo
     if (!merged) return;
     useProgram(plain);
     setMaterialUniforms(plain, *chunk.front()->material, chunk.front()->faint);
-    applyClip(chunk.front()->clip);
     glUniform4fv(plain.slots, static_cast<GLsizei>(slotData.size() / 4), slotData.data());
     glBindVertexArray(merged->vao);
-    drawElements(merged->indexCount, merged->indexCount / 3);
+    ClipBox reach;
+    for (const MeshItem* item : chunk) reach = unite(reach, screenBox(*item));
+    drawElements(merged->indexCount, merged->indexCount / 3, reach, chunk.front()->clip);
     stats.meshesDrawn += static_cast<int>(chunk.size());
     ++stats.batches;
 }
@@ -1394,7 +1437,7 @@ void GlRenderer::Impl::drawOutlines() {
     glDisable(GL_BLEND);
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
-    glClear(GL_STENCIL_BUFFER_BIT);
+    inEachPart(wholeFrame(), -1, [] { glClear(GL_STENCIL_BUFFER_BIT); });
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -1491,7 +1534,7 @@ void GlRenderer::Impl::drawParticles() {
         glBindBuffer(GL_ARRAY_BUFFER, particleVertices);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particleData.size() * sizeof(ParticleVertex)),
                      particleData.data(), GL_STREAM_DRAW);
-        drawElements(static_cast<GLsizei>(quads * 6), static_cast<long>(quads * 2));
+        drawElements(static_cast<GLsizei>(quads * 6), static_cast<long>(quads * 2), particleBox(*emitter), -1);
         stats.particles += static_cast<int>(quads);
     }
     glDepthMask(GL_TRUE);

@@ -316,7 +316,7 @@ bool GlUiPass::drawnSmallerThanPicture(size_t firstVertex, size_t firstIndex, si
     return false;
 }
 
-UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const ClipBox* limit) {
+UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const std::vector<ClipBox>* parts) {
     UiPassStats stats;
     if (slot >= m_usedBuilds) return stats;
     const Build& build = m_builds[slot];
@@ -334,14 +334,17 @@ UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const ClipBox* limit) {
     ordered.reserve(build.indices.size());
     struct Run {
         size_t element, first, count;
+        ClipBox reach;  // within the clip
     };
     std::vector<Run> runs;
     for (size_t k = 0; k < order.size(); ++k) {
         const Element& e = build.elements[order[k]];
-        if (k == 0 || boxes[order[k]].look != boxes[order[k - 1]].look) runs.push_back({order[k], ordered.size(), 0});
+        if (k == 0 || boxes[order[k]].look != boxes[order[k - 1]].look)
+            runs.push_back({order[k], ordered.size(), 0, {}});
         ordered.insert(ordered.end(), build.indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex),
                        build.indices.begin() + static_cast<std::ptrdiff_t>(e.firstIndex + e.indexCount));
         runs.back().count += e.indexCount;
+        if (parts) runs.back().reach = unite(runs.back().reach, screenBoxOf(build, e));
     }
 
     glBindVertexArray(m_vao);
@@ -369,22 +372,32 @@ UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const ClipBox* limit) {
             program = wanted;
             program->use();
         }
-        const Clip& clip = build.clips[e.clip];
-        if (clip.on || limit) {
-            ClipBox box = clip.on ? ClipBox{clip.x, clip.y, clip.width, clip.height} : *limit;
-            if (clip.on && limit) box = intersect(box, *limit);
-            if (box.empty()) continue;
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(box.x, box.y, box.width, box.height);
-        } else {
-            glDisable(GL_SCISSOR_TEST);
-        }
         glBindTexture(GL_TEXTURE_2D, e.texture);
         glBindSampler(0, e.minified ? 0 : m_unmipmapped);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
-                       offsetOf(run.first * sizeof(uint32_t)));
-        ++stats.drawCalls;
-        stats.quads += static_cast<int>(run.count / 6);
+        auto drawRun = [&] {
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                           offsetOf(run.first * sizeof(uint32_t)));
+            ++stats.drawCalls;
+            stats.quads += static_cast<int>(run.count / 6);
+        };
+        const Clip& clip = build.clips[e.clip];
+        if (parts) {
+            for (const ClipBox& part : *parts) {
+                const ClipBox box = intersect(part, run.reach);
+                if (box.empty()) continue;
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(box.x, box.y, box.width, box.height);
+                drawRun();
+            }
+        } else if (clip.on) {
+            if (clip.width == 0 || clip.height == 0) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clip.x, clip.y, clip.width, clip.height);
+            drawRun();
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+            drawRun();
+        }
     }
     glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);

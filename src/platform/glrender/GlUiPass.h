@@ -47,8 +47,8 @@ public:
     void record(size_t slot, FrameRecord& record) const;
     // Draws build `slot` over what is drawn already: depth tested (not written) when
     // `depthTest`; a caller whose depth buffer holds nothing but its clear passes false, the
-    // test then decides nothing. Only within `limit`, when given.
-    UiPassStats draw(size_t slot, bool depthTest, const ClipBox* limit = nullptr);
+    // test then decides nothing. Only within `parts` (boxes that do not overlap), when given.
+    UiPassStats draw(size_t slot, bool depthTest, const std::vector<ClipBox>* parts = nullptr);
 
 private:
     struct Vertex {
