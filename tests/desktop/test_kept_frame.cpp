@@ -169,6 +169,27 @@ TEST_F(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
     expectSameAsWhole(drawInPart());
 }
 
+// A skinned square whose joint carries it far from the ball around its bind pose, one step a
+// frame: it is drawn again within the box its joint carries it to, and leaves nothing behind.
+TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
+    SKIP_WITHOUT_WINDOW();
+    buildScene();
+    Node* body = scene->createNode("Dino");
+    body->setLocalPosition({0, 0, 300});
+    Node* tail = body->createChild("Tail");
+    addSkinnedSquare(*body, *tail, 40, unlit({0.9f, 0.1f, 0.1f, 1}));
+    drawFrame(3);
+    Frame f;
+    for (int step = 1; step <= 4; ++step) {
+        tail->setLocalPosition({60.0f * static_cast<float>(step), 40, 0});
+        f = drawInPart();
+    }
+    expectSameAsWhole(f);
+    drawFrame(2);
+    tail->setLocalPosition({-150, -60, 0});
+    expectSameAsWhole(drawInPart());
+}
+
 TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
     SKIP_WITHOUT_WINDOW();
     buildScene();

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -99,6 +100,79 @@ struct MeshItem {
     mutable ClipBox screen;
     mutable uint64_t screenCamera = 0;
 };
+
+// Where each joint of a skinned mesh reaches: the ball around the vertices it moves, in the
+// mesh's bind pose (radius below zero: it moves none), and the ball around those no joint moves.
+// A bent vertex lies among its joints' moved copies of itself, so within the balls moved.
+struct JointReach {
+    std::weak_ptr<Mesh> source;
+    uint64_t version = 0;
+    bool bounded = false;  // false when a weight below zero puts vertices outside them
+    std::vector<Vec4> joints;
+    Vec4 unbent{0, 0, 0, -1};
+    uint64_t lastUsed = 0;
+};
+
+JointReach reachOfJoints(const std::shared_ptr<Mesh>& mesh) {
+    JointReach reach;
+    reach.source = mesh;
+    reach.version = mesh->version;
+    reach.bounded = true;
+    std::vector<Bounds> boxes;
+    std::vector<bool> used;
+    Bounds unbent;
+    bool anyUnbent = false;
+    auto take = [](Bounds& b, bool& any, const Vec3& p) {
+        if (!any)
+            b.min = b.max = p;
+        else
+            b.encapsulate(p);
+        any = true;
+    };
+    for (size_t v = 0; v < mesh->positions.size() && v < mesh->joints.size() && v < mesh->weights.size(); ++v) {
+        const Vec4& w = mesh->weights[v];
+        float total = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (w[i] < 0 || !std::isfinite(w[i])) reach.bounded = false;
+            total += std::max(w[i], 0.0f);
+        }
+        if (!(total > 1e-4f)) {
+            bool any = anyUnbent;
+            take(unbent, any, mesh->positions[v]);
+            anyUnbent = any;
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (!(w[i] > 0)) continue;
+            const size_t j = mesh->joints[v][i];
+            if (j >= boxes.size()) {
+                boxes.resize(j + 1);
+                used.resize(j + 1, false);
+            }
+            bool any = used[j];
+            take(boxes[j], any, mesh->positions[v]);
+            used[j] = any;
+        }
+    }
+    auto ball = [](const Bounds& b) { return Vec4(b.center(), glm::length(b.extents())); };
+    reach.joints.assign(boxes.size(), Vec4(0, 0, 0, -1));
+    for (size_t j = 0; j < boxes.size(); ++j)
+        if (used[j]) reach.joints[j] = ball(boxes[j]);
+    if (anyUnbent) reach.unbent = ball(unbent);
+    return reach;
+}
+
+// The bent joints of a skinned mesh, hashed (FNV-1a over the matrices' bytes).
+uint64_t poseOf(const SkinnedMeshRenderer& skin) {
+    static thread_local std::vector<Mat4> joints;
+    skin.computeJointMatrices(joints);
+    uint64_t hash = 1469598103934665603ull;
+    for (const Mat4& m : joints) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&m[0][0]);
+        for (size_t i = 0; i < sizeof(Mat4); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    return hash;
+}
 
 struct CameraState {
     const Camera* camera = nullptr;
@@ -221,6 +295,7 @@ struct GlRenderer::Impl {
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
     std::vector<float> slotData, jointData;
     std::vector<Mat4> jointMatrices;
+    mutable std::unordered_map<const Mesh*, JointReach> jointReaches;  // worked out when first needed
     std::vector<ParticleVertex> particleData;
     std::set<std::pair<const void*, std::string>> reported;
 
@@ -255,6 +330,8 @@ struct GlRenderer::Impl {
     void unfoldTranslucent();
     ClipBox screenBox(const MeshItem& item) const;
     ClipBox boxAroundBall(const Vec3& centre, float radius) const;
+    ClipBox skinnedBox(const MeshItem& item) const;
+    const JointReach& jointReachOf(const std::shared_ptr<Mesh>& mesh) const;
     bool mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const;
     bool boxAroundMovers(ClipBox& box) const;
     void drawTransparentAroundMovers(const ClipBox& box);
@@ -438,6 +515,9 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         r.textures.collect(r.frame, kMaxIdleFrames);
         r.batches.collect(r.frame, kMaxIdleFrames);
         r.lods.collect(r.frame, kMaxIdleFrames);
+        for (auto it = r.jointReaches.begin(); it != r.jointReaches.end();)
+            it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < r.frame ? r.jointReaches.erase(it)
+                                                                                                : std::next(it);
     }
     m_stats.uploads = r.meshes.counters().uploads + r.textures.counters().uploads + r.batches.counters().uploads;
     r.items.clear();
@@ -491,15 +571,14 @@ void GlRenderer::Impl::recordCamera(const Camera& camera, size_t index, bool lat
     recordParticles(part);
 }
 
-// A mesh, with everything that decides its pixels. A skinned mesh may bend anywhere, so it
-// counts as changed in every frame.
+// A mesh, with everything that decides its pixels.
 void GlRenderer::Impl::recordMesh(const MeshItem& item, uint32_t cameraIndex) {
     const Material& m = *item.material;
     LookHash look;
     look.add(item.world).add(item.source->version).add(item.detail).add(m.texture ? m.texture->version : 0);
     look.add(m.color.r).add(m.color.g).add(m.color.b).add(m.color.a).add(m.blend).add(m.shading).add(m.rim);
     look.add(m.doubleSided).add(item.faint);
-    if (item.skinned) look.add(frame);
+    if (item.skinned) look.add(poseOf(*item.skinned));
     ClipBox box = screenBox(item);
     if (item.clip >= 0) {
         const ClipBox& c = clips[static_cast<size_t>(item.clip)];
@@ -823,18 +902,6 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     glBindVertexArray(0);
 }
 
-// The bent joints of a skinned mesh, hashed (FNV-1a over the matrices' bytes).
-uint64_t poseOf(const SkinnedMeshRenderer& skin) {
-    static thread_local std::vector<Mat4> joints;
-    skin.computeJointMatrices(joints);
-    uint64_t hash = 1469598103934665603ull;
-    for (const Mat4& m : joints) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&m[0][0]);
-        for (size_t i = 0; i < sizeof(Mat4); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-    return hash;
-}
-
 // Everything about a mesh's drawing that the still backdrop keeps.
 StillLook lookOf(const MeshItem& item) {
     const Material& m = *item.material;
@@ -934,12 +1001,46 @@ ClipBox GlRenderer::Impl::depthReadOverTheCopy(const Camera& camera) const {
 // A box on screen around every pixel the mesh may cover (see boxAroundBall).
 ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
     if (item.screenCamera == cam.serial) return item.screen;
-    // A skinned mesh's joints may carry it beyond the ball around its bind pose.
-    const ClipBox box = item.skinned ? ClipBox{0, 0, cam.width, cam.height}
-                                     : boxAroundBall(item.sphereCentre, item.sphereRadius);
+    const ClipBox box = item.skinned ? skinnedBox(item) : boxAroundBall(item.sphereCentre, item.sphereRadius);
     item.screen = box;
     item.screenCamera = cam.serial;
     return box;
+}
+
+// A skinned mesh's joints may carry it far beyond the ball around its bind pose: its box is the
+// box around the balls its joints carry (the whole frame when its weights do not allow that). One
+// drawn unbent (too many joints for the shader, or joints it lacks) stays within its own ball.
+ClipBox GlRenderer::Impl::skinnedBox(const MeshItem& item) const {
+    const SkinnedMeshRenderer& skin = *item.skinned;
+    if (skin.joints.size() > static_cast<size_t>(shaders::kMaxJoints) ||
+        item.gpu->maxJoint >= static_cast<int>(skin.joints.size()))
+        return boxAroundBall(item.sphereCentre, item.sphereRadius);
+    const JointReach& reach = jointReachOf(item.source);
+    if (!reach.bounded) return {0, 0, cam.width, cam.height};
+    static thread_local std::vector<Mat4> joints;
+    skin.computeJointMatrices(joints);
+    auto moved = [&](const Vec4& ball, const Mat4& joint) {
+        const Mat4 m = item.world * joint;
+        const float scale =
+            std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+        return boxAroundBall(Vec3(m * Vec4(Vec3(ball), 1.0f)), ball.w * scale);
+    };
+    ClipBox box;
+    if (reach.unbent.w >= 0) box = moved(reach.unbent, Mat4(1.0f));
+    for (size_t j = 0; j < reach.joints.size(); ++j)
+        if (reach.joints[j].w >= 0) box = unite(box, moved(reach.joints[j], j < joints.size() ? joints[j] : Mat4(1.0f)));
+    return box;
+}
+
+const JointReach& GlRenderer::Impl::jointReachOf(const std::shared_ptr<Mesh>& mesh) const {
+    static const JointReach unknown;
+    if (!mesh) return unknown;
+    const uint64_t version = mesh->version;
+    auto it = jointReaches.find(mesh.get());
+    if (it == jointReaches.end() || it->second.version != version || it->second.source.lock() != mesh)
+        it = jointReaches.insert_or_assign(mesh.get(), reachOfJoints(mesh)).first;
+    it->second.lastUsed = frame;
+    return it->second;
 }
 
 // A box on screen around the ball: around the corners of the cube about it, a pixel wider;
