@@ -7,7 +7,9 @@
 // Reports, over every frame of the stage: the frame count, median, p95, p99 and worst frame
 // time (the work of a frame: game, drawing, swap), what the worst frame was doing (build,
 // first touch, completion, scene load, play), the worst of each kind, and the game logic of a
-// steady play frame (everything but drawing the scene). Next to them the fill-rate floor of
+// steady play frame (everything but drawing the scene); and the median and p99 of the stage
+// alone (stage_*: its building, play and completion, without the menu before it and the result
+// screen after it). Next to them the fill-rate floor of
 // this machine, measured in the same window in the same run: a frame that draws nothing but
 // one full-screen textured quad. Frame times divided by it ("x_floor") compare across
 // machines and across a busy machine's moods better than milliseconds do.
@@ -197,6 +199,7 @@ void BM_WholeStageFrames(benchmark::State& state) {
     plain.drawIntoWindow = false;
     plain.keepStillBackdrop = false;
     plain.lightFaintSurfacesPerVertex = false;
+    plain.redrawOnlyWhatChanged = false;
     RenderOptions savingOptions;
     if (const char* translucent = std::getenv("FP_BENCH_STILL_TRANSLUCENT"); translucent && std::string(translucent) == "0")
         savingOptions.keepStillTranslucent = false;
@@ -269,6 +272,16 @@ void BM_WholeStageFrames(benchmark::State& state) {
     reportSummary(state, "load_", stats.summaryOf(FrameCause::SceneLoad));
     const FrameSummary play = stats.summaryOf(FrameCause::Play);
     state.counters["play_p99_ms"] = play.p99 * ms;
+    // The stage itself, from its building to the frames after its last piece fits: without the
+    // menu before it and the result screen after it.
+    std::vector<double> stageFrames;
+    for (size_t i = 0; i < stats.seconds().size(); ++i) {
+        const FrameCause c = stats.causes()[i];
+        if (c == FrameCause::Build || c == FrameCause::FirstTouch || c == FrameCause::Play || c == FrameCause::Completion)
+            stageFrames.push_back(stats.seconds()[i]);
+    }
+    state.counters["stage_median_ms"] = FrameStats::percentile(stageFrames, 50) * ms;
+    state.counters["stage_p99_ms"] = FrameStats::percentile(stageFrames, 99) * ms;
     state.counters["logic_median_us"] = FrameStats::percentile(playLogic, 50) * 1e6;
     state.counters["logic_p99_us"] = FrameStats::percentile(playLogic, 99) * 1e6;
     if (saving == 2) {
