@@ -4,6 +4,7 @@
 // screen positions as the game uses them (pixels, origin at the bottom left).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +103,34 @@ protected:
         Frame f;
         EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
         return f;
+    }
+
+    // The scene drawn again whole, the plain way (nothing copied in, no frame kept), read back;
+    // the renderer's options are put back after.
+    Frame drawWholeAgain() {
+        const RenderOptions before = app->renderer().options();
+        RenderOptions whole;
+        whole.keepStillBackdrop = false;
+        whole.redrawOnlyWhatChanged = false;
+        app->renderer().options() = whole;
+        app->redraw();
+        Frame f;
+        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
+        app->renderer().options() = before;
+        return f;
+    }
+    // `frame` shows what the scene drawn whole shows, to a shade of rounding.
+    void expectSameAsWhole(const Frame& frame) {
+        const Frame whole = drawWholeAgain();
+        ASSERT_EQ(whole.rgba.size(), frame.rgba.size());
+        int differing = 0;
+        for (size_t i = 0; i < whole.rgba.size(); i += 4)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(whole.rgba[i + c]) - int(frame.rgba[i + c])) > 2) {
+                    ++differing;
+                    break;
+                }
+        EXPECT_EQ(differing, 0);
     }
 
     // The puzzle's view: at the origin looking along +z, 60 degrees vertically.

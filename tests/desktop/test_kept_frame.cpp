@@ -109,29 +109,6 @@ protected:
         entry = addImage("Entry", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80}, {0.2f, 0.9f, 0.3f, 1}, viewport->node());
         drawFrame(StillnessTracker::kSettleFrames + 2);
     }
-    Frame drawWhole() {
-        RenderOptions whole;
-        whole.keepStillBackdrop = false;
-        whole.redrawOnlyWhatChanged = false;
-        app->renderer().options() = whole;
-        app->redraw();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        app->renderer().options() = RenderOptions{};
-        return f;
-    }
-    void expectSameAsWhole(const Frame& kept) {
-        const Frame whole = drawWhole();
-        ASSERT_EQ(whole.rgba.size(), kept.rgba.size());
-        int differing = 0;
-        for (size_t i = 0; i < whole.rgba.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                if (std::abs(int(whole.rgba[i + c]) - int(kept.rgba[i + c])) > 2) {
-                    ++differing;
-                    break;
-                }
-        EXPECT_EQ(differing, 0);
-    }
     // A frame that must have been drawn in part into the kept frame.
     Frame drawInPart() {
         const Frame f = drawFrame(1);

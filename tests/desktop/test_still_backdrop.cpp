@@ -98,29 +98,6 @@ protected:
         addMesh("Wall", squareMesh(600), {0, 0, 400}, lit);
         return lit;
     }
-    Frame drawWhole() {
-        RenderOptions whole;
-        whole.keepStillBackdrop = false;
-        whole.redrawOnlyWhatChanged = false;
-        app->renderer().options() = whole;
-        app->redraw();
-        Frame f;
-        EXPECT_TRUE(app->readFrame(f.rgba, f.width, f.height));
-        app->renderer().options() = savingWay();
-        return f;
-    }
-    void expectSameAsWhole(const Frame& saving) {
-        const Frame whole = drawWhole();
-        ASSERT_EQ(whole.rgba.size(), saving.rgba.size());
-        int differing = 0;
-        for (size_t i = 0; i < whole.rgba.size(); i += 4)
-            differing += std::abs(int(whole.rgba[i]) - int(saving.rgba[i])) > 2 ||
-                                 std::abs(int(whole.rgba[i + 1]) - int(saving.rgba[i + 1])) > 2 ||
-                                 std::abs(int(whole.rgba[i + 2]) - int(saving.rgba[i + 2])) > 2
-                             ? 1
-                             : 0;
-        EXPECT_EQ(differing, 0);
-    }
 };
 
 TEST_F(StillBackdropWindow, FramesFromTheCopyShowWhatWholeFramesShow) {
