@@ -1,6 +1,7 @@
 // The kept frame: what counts as changed between two frames, when the kept frame is used, and
 // that frames drawn again only where something changed show what whole frames show, with no
 // trace left of what moved or went, in the 3D scene and on the UI canvas.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +90,11 @@ TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes
         EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && p.whole) << "one large change is drawn into the kept frame";
     }
     EXPECT_EQ(next(whole).into, FramePlan::Into::Window) << "most of the frame changes frame after frame";
+    EXPECT_TRUE(next(none).drawsNothing()) << "the window shows the last frame, drawn into it";
+    p = next(whole);
+    EXPECT_EQ(p.into, FramePlan::Into::Window) << "frames that change nothing do not end a run of large changes";
+    keeper.forget();
+    EXPECT_TRUE(next(none).whole) << "the window may not show the last frame";
     p = next(small, 120);
     EXPECT_TRUE(p.whole) << "a resized frame is drawn whole";
     EXPECT_EQ(keeper.plan({small}, 120, 100, false).into, FramePlan::Into::Window) << "keeping turned off";
@@ -167,11 +173,28 @@ TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
     expectSameAsWhole(drawInPart());
 }
 
+// An uncovered window may have lost what it showed: its next frame is drawn whole and shown,
+// though nothing changed.
+TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
+    SKIP_WITHOUT_WINDOW();
+    buildScene();
+    drawFrame(2);
+    ASSERT_TRUE(app->renderer().frameUnchanged());
+    SDL_Event uncovered{};
+    uncovered.type = SDL_WINDOWEVENT;
+    uncovered.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ASSERT_EQ(SDL_PushEvent(&uncovered), 1) << SDL_GetError();
+    app->runFrame();
+    EXPECT_FALSE(app->renderer().frameUnchanged());
+    EXPECT_EQ(app->lastStats().redrawn, 1.0f);
+}
+
 TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
     Frame f = drawFrame(2);
     EXPECT_TRUE(app->lastStats().keptFrame);
+    EXPECT_TRUE(app->renderer().frameUnchanged());
     EXPECT_EQ(app->lastStats().redrawn, 0.0f) << "nothing changed, nothing drawn";
     EXPECT_EQ(app->lastStats().drawCalls, 0);
     expectSameAsWhole(f);
@@ -185,8 +208,11 @@ TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightT
     EXPECT_FALSE(app->lastStats().keptFrame);
     EXPECT_TRUE(app->renderer().drewIntoWindow());
     app->runFrame();
-    EXPECT_TRUE(app->lastStats().keptFrame) << "kept again once the camera stands still";
-    expectSameAsWhole(drawFrame(1));
+    EXPECT_TRUE(app->renderer().frameUnchanged()) << "the camera stands still: the window shows the frame";
+    expectSameAsWhole(drawFrame(0));
+    drawFrame(2);
+    ball->setLocalPosition({-150, 0, 300});
+    expectSameAsWhole(drawInPart());
 }
 
 }  // namespace

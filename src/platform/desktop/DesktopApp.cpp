@@ -192,6 +192,7 @@ void DesktopApp::handleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
             m_hidden = false;
             updateGeometry();
+            if (m_renderer) m_renderer->forgetLastFrame();  // what the window showed may be gone
             break;
         case SDL_WINDOWEVENT_CLOSE:
             m_quit = true;
@@ -239,15 +240,21 @@ bool DesktopApp::runFrame() {
     }
     if (m_quit || m_engine.quitRequested()) return false;
     m_engine.step(static_cast<float>(m_options.fixedFrameSeconds.value_or(m_nextFrameSeconds)));
-    m_renderer->present(0, m_geometry.drawableWidth, m_geometry.drawableHeight);
-    SDL_GL_SwapWindow(m_window);
+    // A frame in which nothing changed is not drawn: the window shows it already.
+    const bool unchanged = m_renderer->frameUnchanged();
+    if (!unchanged) {
+        m_renderer->present(0, m_geometry.drawableWidth, m_geometry.drawableHeight);
+        SDL_GL_SwapWindow(m_window);
+    }
     auto now = std::chrono::steady_clock::now();
     if (m_options.frameTimed) m_options.frameTimed(std::chrono::duration<double>(now - frameStart).count());
     if (m_framesRun++ == 0) m_firstFrameSeconds = std::chrono::duration<double>(now - m_startTime).count();
     FramePacer::FrameEnd end = m_pacer.frameEnded(now);
     m_nextFrameSeconds = end.seconds;
     const bool unpaced = m_options.frames && !m_options.paceLimitedRuns;
-    if (!unpaced && end.wakeAt > now) std::this_thread::sleep_until(end.wakeAt);
+    // Without a swap nothing waited for the display: the frame waits out its period here.
+    const auto wakeAt = unchanged ? std::max(end.wakeAt, frameStart + m_pacer.period()) : end.wakeAt;
+    if (!unpaced && wakeAt > now) std::this_thread::sleep_until(wakeAt);
     if (m_options.frames && m_framesRun >= *m_options.frames) return false;
     return !m_quit && !m_engine.quitRequested();
 }
@@ -262,8 +269,11 @@ int DesktopApp::run() {
 bool DesktopApp::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!m_renderer) return false;
     // What was drawn into the window is gone with the swap: the same scene is drawn again
-    // (not shown) and read.
-    if (m_renderer->drewIntoWindow()) draw();
+    // whole (not shown) and read.
+    if (m_renderer->drewIntoWindow()) {
+        m_renderer->forgetLastFrame();
+        draw();
+    }
     return m_renderer->readFrame(rgba, width, height);
 }
 

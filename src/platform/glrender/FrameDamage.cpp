@@ -190,7 +190,7 @@ long FramePlan::area() const {
 
 FramePlan FrameKeeper::plan(const std::vector<ClipBox>& changed, int width, int height, bool keeping) {
     const ClipBox whole{0, 0, width, height};
-    if (width != m_width || height != m_height) m_keptValid = false;
+    if (width != m_width || height != m_height) m_keptValid = m_shown = false;
     m_width = width;
     m_height = height;
     FramePlan part;
@@ -201,12 +201,13 @@ FramePlan FrameKeeper::plan(const std::vector<ClipBox>& changed, int width, int 
         if (ClipBox c = intersect(b, whole); !c.empty()) within.push_back(c);
     part.parts = gatherIntoParts(std::move(within), kMostParts);
     part.box = around(part.parts);
-    const double share = static_cast<double>(part.area()) / static_cast<double>(std::max(1L, whole.area()));
-    const bool large = share > kMostChangedShare;
-    m_largeFrames = large ? m_largeFrames + 1 : 0;
     const FramePlan wholeInto[2] = {{FramePlan::Into::Window, {whole}, true, whole},
                                     {FramePlan::Into::KeptFrame, {whole}, true, whole}};
     if (!keeping) return wholeInto[0];
+    if (part.parts.empty() && m_shown) return part;  // nothing changed: the window shows it already
+    const double share = static_cast<double>(part.area()) / static_cast<double>(std::max(1L, whole.area()));
+    const bool large = share > kMostChangedShare;
+    m_largeFrames = large ? m_largeFrames + 1 : 0;
     if (m_keptValid) {
         if (!large) return part;
         return wholeInto[m_largeFrames < kLargeFramesBeforeWindow ? 1 : 0];

@@ -95,7 +95,7 @@ ClipBox around(const std::vector<ClipBox>& boxes);
 std::vector<ClipBox> gatherIntoParts(std::vector<ClipBox> boxes, size_t most);
 
 // How a frame is drawn: into the window or into the kept frame, whole or within a few boxes;
-// or not at all, when the kept frame already shows it.
+// or not at all, when nothing changed: the window shows it already.
 struct FramePlan {
     enum class Into { Window, KeptFrame };
     Into into = Into::Window;
@@ -103,31 +103,39 @@ struct FramePlan {
     bool whole = true;
     ClipBox box;  // around the parts
     long area() const;
+    bool drawsNothing() const { return !whole && parts.empty(); }
 };
 
 // Chooses each frame's plan from what changed. The kept frame costs a copy to the window each
 // frame, so it is used while changes are small; while most of the frame changes, frame after
-// frame (the model turned by a finger), frames go straight into the window.
+// frame (the model turned by a finger, a fade over the screen), frames go straight into the
+// window. Frames in which nothing changed (between a fade's steps, say) do not count.
 class FrameKeeper {
 public:
     // At most this share of the frame changed: drawing the rest again would cost more than
     // the copy.
     static constexpr double kMostChangedShare = 0.6;
-    // Frames in a row with most of the frame changed before drawing goes into the window.
-    static constexpr int kLargeFramesBeforeWindow = 3;
+    // Frames in a row with most of the frame changed before drawing goes into the window: one
+    // alone is drawn into the kept frame, so that the small changes after it can start from it.
+    static constexpr int kLargeFramesBeforeWindow = 2;
     // A frame is drawn again in at most this many boxes: each costs a pass over what meets it.
     static constexpr size_t kMostParts = 4;
 
     // `changed`: the boxes of the changes since the last frame (see changedBetween).
     // `keeping`: whether a kept frame may be used at all.
     FramePlan plan(const std::vector<ClipBox>& changed, int width, int height, bool keeping);
-    // After a frame is drawn: whether the kept frame now holds it.
-    void drawn(bool intoKeptFrame) { m_keptValid = intoKeptFrame; }
-    // The kept frame no longer holds the last frame (lost, resized, drawn over).
-    void forget() { m_keptValid = false; }
+    // After a frame is drawn (and shown): whether the kept frame now holds it.
+    void drawn(bool intoKeptFrame) {
+        m_keptValid = intoKeptFrame;
+        m_shown = true;
+    }
+    // Neither the kept frame nor the window may hold the last frame (lost, drawn over, or a
+    // frame drawn into the window was not shown): the next one is drawn whole.
+    void forget() { m_keptValid = m_shown = false; }
 
 private:
     bool m_keptValid = false;
+    bool m_shown = false;  // the window shows the last frame drawn
     int m_width = 0, m_height = 0;
     int m_largeFrames = 0;
 };

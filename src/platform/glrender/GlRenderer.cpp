@@ -366,6 +366,10 @@ int GlRenderer::samples() const { return m_impl && !m_impl->direct ? m_impl->tar
 
 bool GlRenderer::drewIntoWindow() const { return m_impl && m_impl->direct; }
 
+void GlRenderer::forgetLastFrame() {
+    if (m_impl) m_impl->keeper.forget();
+}
+
 namespace {
 bool windowHasDepthAndStencil() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -458,6 +462,7 @@ bool GlRenderer::Impl::buildPrograms() {
 
 void GlRenderer::render(Scene* scene, int width, int height) {
     m_stats = {};
+    m_unchanged = false;
     if (!m_impl) return;
     Impl& r = *m_impl;
     ++r.frame;
@@ -472,7 +477,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
             if (camera->isActiveAndEnabled()) cameras.push_back(camera);
     if (scene) r.collect(*scene);
     r.planFrame(scene, cameras);
-    const bool drawsSomething = r.plan.whole || !r.plan.parts.empty();
+    const bool drawsSomething = !r.plan.drawsNothing();
     if (drawsSomething && r.bindFrame(width, height)) {
         r.limitDrawingToPlan(true);
         glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
@@ -499,10 +504,11 @@ void GlRenderer::render(Scene* scene, int width, int height) {
                                        : static_cast<float>(r.plan.area()) /
                                              static_cast<float>(static_cast<long>(r.frameWidth) * r.frameHeight);
     } else if (!drawsSomething) {
-        // The kept frame shows this frame already. Nothing is drawn, so nothing was used: the
-        // frame does not count towards the idle time after which GPU copies are freed.
+        // The window shows this frame already. Nothing is drawn, so nothing was used: the frame
+        // does not count towards the idle time after which GPU copies are freed.
         --r.frame;
-        m_stats.keptFrame = true;
+        m_stats.keptFrame = !r.direct;
+        m_unchanged = true;
     } else {
         r.keeper.forget();
     }

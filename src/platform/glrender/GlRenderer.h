@@ -96,6 +96,12 @@ public:
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
     // Whether the last frame was drawn straight into the window.
     bool drewIntoWindow() const;
+    // Whether the last frame drew nothing: nothing changed since the one before, which the
+    // window shows already (no copy to the window or swap is needed).
+    bool frameUnchanged() const { return m_unchanged; }
+    // The window may no longer show the last frame (uncovered, or a frame was drawn into it
+    // and not shown): the next frame is drawn whole.
+    void forgetLastFrame();
 
     RenderOptions& options() { return m_options; }
 
@@ -112,6 +118,7 @@ private:
     RenderOptions m_options;
     RenderStats m_stats;
     bool m_ready = false;
+    bool m_unchanged = false;
 };
 
 }  // namespace fp
