@@ -254,7 +254,7 @@ struct GlRenderer::Impl {
     FrameRecord record, lastRecord;
     FrameKeeper keeper;
     FramePlan plan;
-    bool limitToPlan = false;  // drawing into the frame, within the plan's box only
+    bool limitToPlan = false;  // drawing into the frame, within the plan's parts only
     StillnessTracker still;
     GlStillBuffers stillBuffers;
     bool stillUnavailable = false;  // the copy cannot be made here (and was reported)
