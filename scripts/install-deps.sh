@@ -19,10 +19,11 @@ packages=(
   libsdl2-dev libopenal-dev libgles-dev libegl-dev libgl1-mesa-dri
   libfreetype-dev libmeshoptimizer-dev fonts-nanum
 )
-# Checking: the test and benchmark libraries, clang for the fuzzers and the libc++ 13 check, a
-# virtual display for the screenshot tests, Node.js for the glTF validator.
+# Checking: the test and benchmark libraries, clang for the fuzzers and the libc++ 13 check, lld
+# for linking the sanitized build, a virtual display for the screenshot tests, Node.js for the
+# glTF validator.
 if [ "$what" = check ]; then
-  packages+=(clang-14 libclang-rt-14-dev libc++-13-dev libc++abi-13-dev
+  packages+=(clang-14 libclang-rt-14-dev libc++-13-dev libc++abi-13-dev lld
              libgtest-dev libgmock-dev libbenchmark-dev xvfb)
 fi
 # The web page: the compiler, and Node.js for packing and serving it; the browser test drives
