@@ -82,9 +82,9 @@ TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes
     p = next(small);
     EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && p.whole) << "the kept frame is drawn whole before it is used";
     p = next(small);
-    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && p.box == small);
+    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && around(p.parts) == small);
     p = next(none);
-    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && p.box.empty()) << "nothing to draw";
+    EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && !p.whole && p.parts.empty()) << "nothing to draw";
     for (int i = 1; i < FrameKeeper::kLargeFramesBeforeWindow; ++i) {
         p = next(whole);
         EXPECT_TRUE(p.into == FramePlan::Into::KeptFrame && p.whole) << "one large change is drawn into the kept frame";

@@ -200,9 +200,7 @@ FramePlan FrameKeeper::plan(const std::vector<ClipBox>& changed, int width, int 
     for (const ClipBox& b : changed)
         if (ClipBox c = intersect(b, whole); !c.empty()) within.push_back(c);
     part.parts = gatherIntoParts(std::move(within), kMostParts);
-    part.box = around(part.parts);
-    const FramePlan wholeInto[2] = {{FramePlan::Into::Window, {whole}, true, whole},
-                                    {FramePlan::Into::KeptFrame, {whole}, true, whole}};
+    const FramePlan wholeInto[2] = {{FramePlan::Into::Window, {whole}, true}, {FramePlan::Into::KeptFrame, {whole}, true}};
     if (!keeping) return wholeInto[0];
     if (part.parts.empty() && m_shown) return part;  // nothing changed: the window shows it already
     const double share = static_cast<double>(part.area()) / static_cast<double>(std::max(1L, whole.area()));

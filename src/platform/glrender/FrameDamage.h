@@ -101,7 +101,6 @@ struct FramePlan {
     Into into = Into::Window;
     std::vector<ClipBox> parts;  // what is drawn: the whole frame, boxes of it that do not overlap, or nothing
     bool whole = true;
-    ClipBox box;  // around the parts
     long area() const;
     bool drawsNothing() const { return !whole && parts.empty(); }
 };

@@ -96,6 +96,10 @@ struct MeshItem {
     int clip = -1;  // the mask rectangle it is clipped to (into the frame's clips), or none
     bool faint = false;  // translucent and faint: lit per vertex
     bool fresh = false;  // its GPU copy was made in this frame: new, or its data changed
+    // A skinned mesh's joint matrices this frame (see SkinnedMeshRenderer), worked out once, and
+    // their bytes hashed: its pose.
+    std::shared_ptr<const std::vector<Mat4>> joints;
+    uint64_t pose = 0;
     // Its box on screen (see screenBox), worked out once for the camera of that serial.
     mutable ClipBox screen;
     mutable uint64_t screenCamera = 0;
@@ -162,16 +166,11 @@ JointReach reachOfJoints(const std::shared_ptr<Mesh>& mesh) {
     return reach;
 }
 
-// The bent joints of a skinned mesh, hashed (FNV-1a over the matrices' bytes).
-uint64_t poseOf(const SkinnedMeshRenderer& skin) {
-    static thread_local std::vector<Mat4> joints;
-    skin.computeJointMatrices(joints);
-    uint64_t hash = 1469598103934665603ull;
-    for (const Mat4& m : joints) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(&m[0][0]);
-        for (size_t i = 0; i < sizeof(Mat4); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    }
-    return hash;
+// Whether the shader can bend the mesh: it has no more joints than the shader takes, and every
+// joint its vertices name. Otherwise it is drawn unbent.
+bool drawnBent(const MeshItem& item) {
+    const size_t joints = item.skinned->joints.size();
+    return joints <= static_cast<size_t>(shaders::kMaxJoints) && item.gpu->maxJoint < static_cast<int>(joints);
 }
 
 struct CameraState {
@@ -294,7 +293,6 @@ struct GlRenderer::Impl {
     // Coarser copies still to be made ahead of time (see uploadAhead).
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
     std::vector<float> slotData, jointData;
-    std::vector<Mat4> jointMatrices;
     mutable std::unordered_map<const Mesh*, JointReach> jointReaches;  // worked out when first needed
     std::vector<ParticleVertex> particleData;
     std::set<std::pair<const void*, std::string>> reported;
@@ -316,7 +314,7 @@ struct GlRenderer::Impl {
     ClipBox wholeFrame() const { return {0, 0, frameWidth, frameHeight}; }
     template <class Draw>
     void inEachPart(const ClipBox& reach, int clip, Draw&& draw);
-    bool bindFrame(int width, int height);
+    bool bindFrame();
     void drawCamera(const Camera& camera, size_t index);
     bool startFromStillBackdrop(const Camera& camera);
     ClipBox depthReadOverTheCopy(const Camera& camera) const;
@@ -478,7 +476,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     if (scene) r.collect(*scene);
     r.planFrame(scene, cameras);
     const bool drawsSomething = !r.plan.drawsNothing();
-    if (drawsSomething && r.bindFrame(width, height)) {
+    if (drawsSomething && r.bindFrame()) {
         r.limitDrawingToPlan(true);
         glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -584,7 +582,7 @@ void GlRenderer::Impl::recordMesh(const MeshItem& item, uint32_t cameraIndex) {
     look.add(item.world).add(item.source->version).add(item.detail).add(m.texture ? m.texture->version : 0);
     look.add(m.color.r).add(m.color.g).add(m.color.b).add(m.color.a).add(m.blend).add(m.shading).add(m.rim);
     look.add(m.doubleSided).add(item.faint);
-    if (item.skinned) look.add(poseOf(*item.skinned));
+    look.add(item.pose);
     ClipBox box = screenBox(item);
     if (item.clip >= 0) {
         const ClipBox& c = clips[static_cast<size_t>(item.clip)];
@@ -664,9 +662,7 @@ void GlRenderer::Impl::uploadAhead(GpuPreload& preload) {
 
 // The window itself when nothing needs an off-screen frame and the plan does not keep the
 // frame, else the off-screen frame (which is the kept frame when not multisampled).
-bool GlRenderer::Impl::bindFrame(int width, int height) {
-    frameWidth = std::max(width, 1);
-    frameHeight = std::max(height, 1);
+bool GlRenderer::Impl::bindFrame() {
     direct = plan.into == FramePlan::Into::Window && options.drawIntoWindow && requestedSamples <= 1 &&
              windowHasDepthStencil;
     if (direct) {
@@ -725,6 +721,12 @@ void GlRenderer::Impl::collectNode(Node& root) {
             item.source = renderer->mesh;
             item.skinned = dynamic_cast<const SkinnedMeshRenderer*>(renderer);
             if (item.skinned && item.gpu->maxJoint < 0) item.skinned = nullptr;
+            if (item.skinned) {
+                auto joints = std::make_shared<std::vector<Mat4>>();
+                item.skinned->computeJointMatrices(*joints);
+                item.pose = LookHash().addBytes(joints->data(), joints->size() * sizeof(Mat4)).value();
+                item.joints = std::move(joints);
+            }
             item.material = &renderer->drawMaterial();
             item.faint = options.lightFaintSurfacesPerVertex && item.material->blend == BlendMode::Transparent &&
                          item.material->shading == Shading::Lit && item.material->color.a < RenderOptions::kFaintAlpha;
@@ -922,7 +924,7 @@ StillLook lookOf(const MeshItem& item) {
     look.shading = static_cast<int>(m.shading) * 2 + (item.faint ? 1 : 0);
     look.rim = m.rim;
     look.doubleSided = m.doubleSided;
-    look.pose = item.skinned ? poseOf(*item.skinned) : 0;
+    look.pose = item.pose;
     return look;
 }
 
@@ -1017,14 +1019,10 @@ ClipBox GlRenderer::Impl::screenBox(const MeshItem& item) const {
 // box around the balls its joints carry (the whole frame when its weights do not allow that). One
 // drawn unbent (too many joints for the shader, or joints it lacks) stays within its own ball.
 ClipBox GlRenderer::Impl::skinnedBox(const MeshItem& item) const {
-    const SkinnedMeshRenderer& skin = *item.skinned;
-    if (skin.joints.size() > static_cast<size_t>(shaders::kMaxJoints) ||
-        item.gpu->maxJoint >= static_cast<int>(skin.joints.size()))
-        return boxAroundBall(item.sphereCentre, item.sphereRadius);
+    if (!drawnBent(item)) return boxAroundBall(item.sphereCentre, item.sphereRadius);
     const JointReach& reach = jointReachOf(item.source);
     if (!reach.bounded) return {0, 0, cam.width, cam.height};
-    static thread_local std::vector<Mat4> joints;
-    skin.computeJointMatrices(joints);
+    const std::vector<Mat4>& joints = *item.joints;
     auto moved = [&](const Vec4& ball, const Mat4& joint) {
         const Mat4 m = item.world * joint;
         const float scale =
@@ -1454,16 +1452,14 @@ void GlRenderer::Impl::drawRun(const std::vector<const MeshItem*>& run, bool kee
 
 bool GlRenderer::Impl::bindJoints(MeshProgram& p, const MeshItem& item) {
     const SkinnedMeshRenderer& skin = *item.skinned;
-    if (skin.joints.size() > static_cast<size_t>(shaders::kMaxJoints) ||
-        item.gpu->maxJoint >= static_cast<int>(skin.joints.size())) {
+    if (!drawnBent(item)) {
         reportOnce(&skin, "skinned mesh \"" + item.source->name + "\" on " + skin.node()->path() + " uses joint " +
                               std::to_string(item.gpu->maxJoint) + " of " + std::to_string(skin.joints.size()) +
                               " (at most " + std::to_string(shaders::kMaxJoints) + "): drawn unbent");
         return false;
     }
-    skin.computeJointMatrices(jointMatrices);
     jointData.clear();
-    for (const Mat4& m : jointMatrices) appendRows(m, jointData);
+    for (const Mat4& m : *item.joints) appendRows(m, jointData);
     if (jointData.empty()) return false;
     glUniform4fv(p.joints, static_cast<GLsizei>(jointData.size() / 4), jointData.data());
     return true;
