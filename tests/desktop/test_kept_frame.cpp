@@ -54,18 +54,44 @@ TEST(FrameRecord, ChangesFarApartAreDrawnInBoxesOfTheirOwnThatDoNotOverlap) {
     EXPECT_EQ(gatherIntoParts({a, b, c}, 4), (std::vector<ClipBox>{a, b, c}));
     EXPECT_EQ(gatherIntoParts({a, {5, 5, 10, 10}}, 4), (std::vector<ClipBox>{{0, 0, 15, 15}})) << "overlapping";
     EXPECT_EQ(gatherIntoParts({a, {12, 0, 10, 10}}, 4), (std::vector<ClipBox>{{0, 0, 22, 10}})) << "near by";
-    // A trail of changes across the frame: no more parts than allowed, none overlapping, all covered.
-    std::vector<ClipBox> trail;
-    for (int i = 0; i < 12; ++i) trail.push_back({i * 150, i * 80, 40, 40});
-    const std::vector<ClipBox> parts = gatherIntoParts(trail, 4);
-    EXPECT_LE(parts.size(), 4u);
+}
+
+// No more parts than allowed, none overlapping, every change covered; and the area drawn.
+long expectPartsCover(const std::vector<ClipBox>& parts, const std::vector<ClipBox>& changes, size_t most) {
+    EXPECT_LE(parts.size(), most);
     for (size_t i = 0; i < parts.size(); ++i)
         for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_TRUE(intersect(parts[i], parts[j]).empty()) << i << " " << j;
-    for (const ClipBox& t : trail)
-        EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [&](const ClipBox& p) { return intersect(p, t) == t; }));
+    for (const ClipBox& c : changes) {
+        long covered = 0;  // the parts do not overlap: what they cover of it adds up
+        for (const ClipBox& p : parts) covered += intersect(p, c).area();
+        EXPECT_EQ(covered, c.area()) << c.x << "," << c.y;
+    }
     long area = 0;
     for (const ClipBox& p : parts) area += p.area();
-    EXPECT_LT(area, around(trail).area() / 2) << "no better than one box around the trail";
+    return area;
+}
+
+TEST(FrameRecord, ATrailOfChangesIsDrawnInAFewPartsAlongIt) {
+    std::vector<ClipBox> trail;
+    for (int i = 0; i < 12; ++i) trail.push_back({i * 150, i * 80, 40, 40});
+    EXPECT_LT(expectPartsCover(gatherIntoParts(trail, 4), trail, 4), around(trail).area() / 2)
+        << "no better than one box around the trail";
+    // A carried piece's sparkles, gone all at once across the frame, with the panel it came
+    // from and the message at the bottom: hundreds of changes, far apart.
+    std::vector<ClipBox> changes;
+    long changed = 0;
+    for (int i = 0; i < 150; ++i) changes.push_back({1500 - i * 8, 850 - i * 3, 57, 49});
+    changes.push_back({1717, 44, 196, 991});
+    changes.push_back({741, 945, 228, 135});
+    std::vector<bool> touched(1920 * 1080, false);
+    for (const ClipBox& c : changes)
+        for (int y = c.y; y < c.y + c.height; ++y)
+            for (int x = c.x; x < c.x + c.width; ++x) {
+                changed += !touched[static_cast<size_t>(y * 1920 + x)];
+                touched[static_cast<size_t>(y * 1920 + x)] = true;
+            }
+    const long drawn = expectPartsCover(gatherIntoParts(changes, 8), changes, 8);
+    EXPECT_LT(drawn, changed * 2) << "the parts follow the changes: " << drawn << " pixels for " << changed;
 }
 
 TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes) {

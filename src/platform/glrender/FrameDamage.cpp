@@ -127,59 +127,131 @@ namespace {
 
 bool overlap(const ClipBox& a, const ClipBox& b) { return !intersect(a, b).empty(); }
 
-// One box around both costs little more than the two: a pass over what meets a box costs too.
-bool worthJoining(const ClipBox& a, const ClipBox& b) {
-    constexpr long kPassCost = 64 * 64;
-    return overlap(a, b) || unite(a, b).area() <= (a.area() + b.area()) * 5 / 4 + kPassCost;
-}
+// A part costs a pass over everything that meets it, besides its pixels: about this many pixels.
+constexpr long kPassCost = 96 * 96;
 
-// Joins boxes until no two are worth joining; true when any were.
-bool joinWorthwhile(std::vector<ClipBox>& boxes) {
-    bool any = false;
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < boxes.size() && !joined; ++i)
-            for (size_t j = i + 1; j < boxes.size(); ++j)
-                if (worthJoining(boxes[i], boxes[j])) {
-                    boxes[i] = unite(boxes[i], boxes[j]);
-                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
-                    joined = any = true;
-                    break;
-                }
+// The changes seen on a grid of square tiles over `all`: which tiles they touch.
+class TileGrid {
+public:
+    TileGrid(const ClipBox& all, int tile) : m_all(all), m_tile(tile) {
+        m_columns = (all.width + tile - 1) / tile;
+        m_rows = (all.height + tile - 1) / tile;
+        m_touched.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), false);
     }
-    return any;
+    void mark(const ClipBox& b) {
+        const int x0 = (b.x - m_all.x) / m_tile, x1 = (b.x + b.width - 1 - m_all.x) / m_tile;
+        const int y0 = (b.y - m_all.y) / m_tile, y1 = (b.y + b.height - 1 - m_all.y) / m_tile;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) m_touched[at(x, y)] = true;
+    }
+    // The touched tiles as boxes that do not overlap: each row's runs of touched tiles, a run
+    // stacked onto the one above it when both span the same columns.
+    std::vector<ClipBox> boxes() const {
+        std::vector<ClipBox> done, growing;  // in tiles
+        for (int y = 0; y < m_rows; ++y) {
+            std::vector<ClipBox> next;
+            for (int x = 0; x < m_columns;) {
+                if (!m_touched[at(x, y)]) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < m_columns && m_touched[at(x, y)]) ++x;
+                const auto above = std::find_if(growing.begin(), growing.end(), [&](const ClipBox& g) {
+                    return g.x == from && g.width == x - from;
+                });
+                if (above != growing.end()) {
+                    next.push_back({above->x, above->y, above->width, above->height + 1});
+                    above->width = 0;  // taken
+                } else {
+                    next.push_back({from, y, x - from, 1});
+                }
+            }
+            for (const ClipBox& g : growing)
+                if (g.width > 0) done.push_back(g);
+            growing.swap(next);
+        }
+        done.insert(done.end(), growing.begin(), growing.end());
+        for (ClipBox& b : done)
+            b = intersect({m_all.x + b.x * m_tile, m_all.y + b.y * m_tile, b.width * m_tile, b.height * m_tile}, m_all);
+        return done;
+    }
+
+private:
+    size_t at(int x, int y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_columns) + static_cast<size_t>(x); }
+
+    ClipBox m_all;
+    int m_tile;
+    int m_columns = 0, m_rows = 0;
+    std::vector<bool> m_touched;
+};
+
+// What joining two parts saves (or, below zero, costs): one pass instead of two, against the
+// pixels the box around both adds.
+long joiningGain(const ClipBox& a, const ClipBox& b) { return a.area() + b.area() + kPassCost - unite(a, b).area(); }
+
+// Joins parts i and j, and with them every part their box comes to overlap.
+void join(std::vector<ClipBox>& parts, size_t i, size_t j) {
+    ClipBox joined = unite(parts[i], parts[j]);
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(j));
+    parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(i));
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (auto it = parts.begin(); it != parts.end();)
+            if (overlap(*it, joined)) {
+                joined = unite(joined, *it);
+                it = parts.erase(it);
+                grew = true;
+            } else {
+                ++it;
+            }
+    }
+    parts.push_back(joined);
 }
 
-// Joins the two boxes whose box costs least beyond them.
-void joinCheapestPair(std::vector<ClipBox>& boxes) {
-    size_t bestI = 0, bestJ = 1;
-    long bestCost = -1;
-    for (size_t i = 0; i < boxes.size(); ++i)
-        for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const long cost = unite(boxes[i], boxes[j]).area() - boxes[i].area() - boxes[j].area();
-            if (bestCost < 0 || cost < bestCost) {
-                bestCost = cost;
-                bestI = i;
-                bestJ = j;
-            }
-        }
-    boxes[bestI] = unite(boxes[bestI], boxes[bestJ]);
-    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bestJ));
+// Joins the best pair while there are more than `most` parts or a join saves something.
+void joinWhileWorthwhile(std::vector<ClipBox>& parts, size_t most) {
+    while (parts.size() > 1) {
+        size_t bestI = 0, bestJ = 1;
+        long bestGain = joiningGain(parts[0], parts[1]);
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                if (const long gain = joiningGain(parts[i], parts[j]); gain > bestGain) {
+                    bestGain = gain;
+                    bestI = i;
+                    bestJ = j;
+                }
+        if (parts.size() <= most && bestGain <= 0) return;
+        join(parts, bestI, bestJ);
+    }
 }
 
 }  // namespace
 
+// The changes are first seen on a grid of tiles, so that hundreds of them (the sparkles of a
+// trail, a cloud of confetti) become a few dozen boxes that follow their shape; the tiles grow
+// while there are too many boxes to join pairwise. Then the pairs worth it are joined, and each
+// part shrinks to the changes within it (parts that did not overlap still do not).
 std::vector<ClipBox> gatherIntoParts(std::vector<ClipBox> boxes, size_t most) {
     boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const ClipBox& b) { return b.empty(); }), boxes.end());
-    // Hundreds of changes (a whole list scrolling) are one part: joining them pairwise would cost more.
-    constexpr size_t kMostToJoin = 128;
-    if (boxes.size() > kMostToJoin || most <= 1) return boxes.empty() ? boxes : std::vector<ClipBox>{around(boxes)};
-    joinWorthwhile(boxes);
-    while (boxes.size() > most) {
-        joinCheapestPair(boxes);
-        joinWorthwhile(boxes);
+    if (boxes.empty()) return boxes;
+    const ClipBox all = around(boxes);
+    if (most <= 1) return {all};
+    constexpr size_t kMostToJoin = 48;
+    std::vector<ClipBox> parts;
+    for (int tile = 32;; tile *= 2) {
+        TileGrid grid(all, tile);
+        for (const ClipBox& b : boxes) grid.mark(b);
+        parts = grid.boxes();
+        if (parts.size() <= kMostToJoin || tile >= std::max(all.width, all.height)) break;
     }
-    return boxes;
+    joinWhileWorthwhile(parts, most);
+    for (ClipBox& part : parts) {
+        ClipBox within;
+        for (const ClipBox& b : boxes) within = unite(within, intersect(b, part));
+        part = within;
+    }
+    return parts;
 }
 
 long FramePlan::area() const {

@@ -118,7 +118,7 @@ public:
     // alone is drawn into the kept frame, so that the small changes after it can start from it.
     static constexpr int kLargeFramesBeforeWindow = 2;
     // A frame is drawn again in at most this many boxes: each costs a pass over what meets it.
-    static constexpr size_t kMostParts = 4;
+    static constexpr size_t kMostParts = 8;
 
     // `changed`: the boxes of the changes since the last frame (see changedBetween).
     // `keeping`: whether a kept frame may be used at all.
