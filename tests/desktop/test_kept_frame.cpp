@@ -180,6 +180,26 @@ TEST_F(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
 
 // A skinned square whose joint carries it far from the ball around its bind pose, one step a
 // frame: it is drawn again within the box its joint carries it to, and leaves nothing behind.
+// Two balls far apart move, each drawn again in a part of its own. The wall behind them both
+// reaches both parts, yet its triangles are drawn once a frame.
+TEST_F(KeptFrameWindow, AMeshReachingSeveralPartsIsDrawnOnce) {
+    SKIP_WITHOUT_WINDOW();
+    app->renderer().options().keepStillBackdrop = false;  // the wall drawn in the frame, not copied in
+    buildScene();
+    Node* other = addMesh("Other ball", ballMesh(30), {200, 120, 300}, Material{});
+    drawFrame(3);
+    const long once = static_cast<long>(squareMesh(600)->triangleCount() + 2 * ballMesh(30)->triangleCount());
+    Frame f;
+    for (int step = 1; step <= 3; ++step) {
+        const float t = static_cast<float>(step);
+        ball->setLocalPosition({-200 + 4 * t, 0, 300});
+        other->setLocalPosition({200 - 4 * t, 120, 300});
+        f = drawInPart();
+        EXPECT_EQ(app->lastStats().triangles, once) << step;
+    }
+    expectSameAsWhole(f);
+}
+
 TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
     SKIP_WITHOUT_WINDOW();
     buildScene();

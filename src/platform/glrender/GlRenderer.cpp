@@ -351,6 +351,7 @@ struct GlRenderer::Impl {
     void drawOutlines();
     void drawParticles();
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
+    void maskOutsideParts();
     ClipBox particleBox(const ParticleEmitter& emitter) const;
     ClipBox particleBox(const ParticleEmitter::Particle& particle) const;
     void ensureParticleBuffers(size_t quads);
@@ -478,6 +479,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     const bool drawsSomething = !r.plan.drawsNothing();
     if (drawsSomething && r.bindFrame()) {
         r.limitDrawingToPlan(true);
+        r.maskOutsideParts();
         glFrontFace(GL_CW);  // seen from the front, triangles turn clockwise
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         // The first camera's own clear covers the whole frame when it clears to a colour.
@@ -1372,11 +1374,40 @@ void GlRenderer::Impl::setMaterialUniforms(MeshProgram& p, const Material& m, bo
 }
 
 void GlRenderer::Impl::drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip) {
-    inEachPart(reach, clip, [&] {
+    auto draw = [&] {
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr);
         ++stats.drawCalls;
         stats.triangles += triangles;
-    });
+    };
+    // Outside the parts the depth holds the nearest value (see maskOutsideParts), so a depth-tested
+    // draw goes once, within the box around the parts it reaches: its vertices are worked once.
+    if (limitToPlan && glIsEnabled(GL_DEPTH_TEST)) {
+        const ClipBox within = clip >= 0 ? intersect(reach, clips[static_cast<size_t>(clip)]) : reach;
+        ClipBox box;
+        for (const ClipBox& part : plan.parts) box = unite(box, intersect(part, within));
+        if (box.empty()) return;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.width, box.height);
+        draw();
+        appliedClip = -2;
+        return;
+    }
+    inEachPart(reach, clip, draw);
+}
+
+// Drawing in parts: between them, the depth is set to the nearest value, so that no depth-tested
+// pixel is drawn there (the depth test runs before the shading). Each part's own clear or copy
+// then sets its depth as a whole frame's would be.
+void GlRenderer::Impl::maskOutsideParts() {
+    if (!limitToPlan) return;
+    const ClipBox all = around(plan.parts);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(all.x, all.y, all.width, all.height);
+    glDepthMask(GL_TRUE);
+    glClearDepthf(0.0f);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepthf(1.0f);
+    appliedClip = -2;
 }
 
 void GlRenderer::Impl::drawOpaque(std::vector<const MeshItem*>& list) {
