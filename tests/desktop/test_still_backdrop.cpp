@@ -203,8 +203,8 @@ TEST_F(StillBackdropWindow, AResizedWindowGetsACopyOfItsOwnSize) {
 }
 
 // Faint translucent places over the wall (a lit ball and an unlit square overlapping it): they
-// join the copy too, and a mover carried across them, behind or in front, opaque or
-// translucent, or through the wall, shows as in a whole frame at every step.
+// join the copy too, and a mover carried across them, behind or in front, opaque, translucent
+// or blended at full alpha, or through the wall, shows as in a whole frame at every step.
 class StillTranslucentWindow : public StillBackdropWindow {
 protected:
     void addWallAndPlaces() {
@@ -225,6 +225,9 @@ protected:
 
 TEST_F(StillTranslucentWindow, AMoverCarriedAcrossThePlacesLooksAsInAWholeFrame) {
     SKIP_WITHOUT_WINDOW();
+    Material fullAlpha;
+    fullAlpha.color = {0.8f, 0.5f, 0.3f, 1};
+    fullAlpha.blend = BlendMode::Transparent;
     const struct {
         const char* what;
         float depth;
@@ -235,6 +238,10 @@ TEST_F(StillTranslucentWindow, AMoverCarriedAcrossThePlacesLooksAsInAWholeFrame)
         {"opaque, in front", 230, Material{}},
         {"translucent, behind", 360, unlit({1, 1, 0.2f, 0.6f}, BlendMode::Transparent)},
         {"translucent, in front", 230, unlit({1, 1, 0.2f, 0.6f}, BlendMode::Transparent)},
+        // Blended, but with full alpha all over, as a carried piece is: it covers what is under it.
+        {"translucent at full alpha, behind", 360, fullAlpha},
+        {"translucent at full alpha, between", 310, fullAlpha},
+        {"translucent at full alpha, in front", 230, fullAlpha},
     };
     addWallAndPlaces();
     for (const auto& c : cases) {

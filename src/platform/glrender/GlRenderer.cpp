@@ -117,6 +117,24 @@ struct JointReach {
     uint64_t lastUsed = 0;
 };
 
+// Whether every colour of a mesh or a picture has full alpha, worked out once per version.
+struct OpaqueColours {
+    std::weak_ptr<const void> source;
+    uint64_t version = 0;
+    bool opaque = false;
+    uint64_t lastUsed = 0;
+};
+
+bool allColoursOpaque(const Mesh& mesh) {
+    return std::all_of(mesh.colors.begin(), mesh.colors.end(), [](const Vec4& c) { return c.w >= 1.0f; });
+}
+
+bool allColoursOpaque(const Texture& texture) {
+    for (size_t i = 3; i < texture.rgba.size(); i += 4)
+        if (texture.rgba[i] != 255) return false;
+    return true;
+}
+
 JointReach reachOfJoints(const std::shared_ptr<Mesh>& mesh) {
     JointReach reach;
     reach.source = mesh;
@@ -290,10 +308,15 @@ struct GlRenderer::Impl {
     // Where the copy with the translucent members is out of date, waiting to be drawn again
     // until a frame shows it; and this frame's box around the movers, where none of it shows.
     ClipBox translucentStale, moversCover;
+    bool placesOverMovers = false;  // this frame's movers are drawn over the copy with the places
     // Coarser copies still to be made ahead of time (see uploadAhead).
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
     std::vector<float> slotData, jointData;
     mutable std::unordered_map<const Mesh*, JointReach> jointReaches;  // worked out when first needed
+    mutable std::unordered_map<const void*, OpaqueColours> opaqueColours;  // of meshes and pictures, when first needed
+    template <class T>
+    bool coloursOpaque(const std::shared_ptr<T>& source) const;
+    bool coversWhatIsUnder(const MeshItem& item) const;
     std::vector<ParticleVertex> particleData;
     std::set<std::pair<const void*, std::string>> reported;
 
@@ -331,7 +354,9 @@ struct GlRenderer::Impl {
     ClipBox skinnedBox(const MeshItem& item) const;
     const JointReach& jointReachOf(const std::shared_ptr<Mesh>& mesh) const;
     bool mayMeet(const MeshItem& place, const MeshItem& mover, bool moverIsOpaque) const;
-    bool boxAroundMovers(ClipBox& box) const;
+    bool boxAroundMovers(ClipBox& box, bool& translucent) const;
+    void markOpaqueMovers(const ClipBox& box);
+    void reblendPlacesOverMovers(const ClipBox& box);
     void drawTransparentAroundMovers(const ClipBox& box);
     void sortIntoPasses(const Camera& camera);
     bool inView(const MeshItem& item) const;
@@ -521,6 +546,9 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         r.textures.collect(r.frame, kMaxIdleFrames);
         r.batches.collect(r.frame, kMaxIdleFrames);
         r.lods.collect(r.frame, kMaxIdleFrames);
+        for (auto it = r.opaqueColours.begin(); it != r.opaqueColours.end();)
+            it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < r.frame ? r.opaqueColours.erase(it)
+                                                                                                : std::next(it);
         for (auto it = r.jointReaches.begin(); it != r.jointReaches.end();)
             it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < r.frame ? r.jointReaches.erase(it)
                                                                                                 : std::next(it);
@@ -869,7 +897,11 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     // Around the movers that meet a still translucent mesh, the frame starts from the opaque
     // copy and takes the translucent pass whole, in a whole frame's order.
     moversCover = {};
-    const bool moversMeetPlaces = !stillTransparent.empty() && boxAroundMovers(moversCover);
+    bool translucentMovers = false;
+    const bool moversMeetPlaces = !stillTransparent.empty() && boxAroundMovers(moversCover, translucentMovers);
+    // Opaque movers alone can be drawn over the copy with the places, which are then blended
+    // again where they lie in front of a mover: far fewer of them than meet the box.
+    placesOverMovers = moversMeetPlaces && !translucentMovers;
     const bool fromCopy = (!stillOpaque.empty() || !stillTransparent.empty()) && startFromStillBackdrop(camera);
     if (!fromCopy) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
@@ -884,13 +916,17 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     glDepthFunc(GL_LEQUAL);
     // The copy with the translucent members may have been given up (they are then drawn whole).
     const bool redrawAroundMovers = moversMeetPlaces && !stillTransparent.empty();
-    if (redrawAroundMovers) {
+    const bool reblendPlaces = redrawAroundMovers && placesOverMovers;
+    if (reblendPlaces) {
+        markOpaqueMovers(moversCover);
+    } else if (redrawAroundMovers) {
         inEachPart(moversCover, -1, [&] {
             stillBuffers.copyBoxTo(frameBuffer, moversCover.x, moversCover.y, moversCover.width, moversCover.height);
         });
         glViewport(0, 0, frameWidth, frameHeight);
     }
     drawOpaque(opaque);
+    glDisable(GL_STENCIL_TEST);
     if (drawsUi) {
         current = nullptr;
         UiPassStats drawn = ui->draw(index, !depthHoldsOnlyTheClear, limitToPlan ? &plan.parts : nullptr);
@@ -898,7 +934,9 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
         stats.uiQuads += drawn.quads;
         appliedClip = -2;  // the UI sets its own clipping
     }
-    if (redrawAroundMovers)
+    if (reblendPlaces)
+        reblendPlacesOverMovers(moversCover);
+    else if (redrawAroundMovers)
         drawTransparentAroundMovers(moversCover);
     else
         drawTransparent(transparent);
@@ -1092,17 +1130,100 @@ bool GlRenderer::Impl::mayMeet(const MeshItem& place, const MeshItem& mover, boo
 }
 
 // The box around every mover that meets a still translucent mesh; false when there is none.
-bool GlRenderer::Impl::boxAroundMovers(ClipBox& box) const {
+// `translucent`: whether any of those movers lets what is under it show through.
+bool GlRenderer::Impl::boxAroundMovers(ClipBox& box, bool& translucent) const {
     box = {};
+    translucent = false;
     auto take = [&](const std::vector<const MeshItem*>& movers, bool opaqueMovers) {
         for (const MeshItem* mover : movers)
             if (std::any_of(stillTransparent.begin(), stillTransparent.end(),
-                            [&](const MeshItem* place) { return mayMeet(*place, *mover, opaqueMovers); }))
+                            [&](const MeshItem* place) { return mayMeet(*place, *mover, opaqueMovers); })) {
                 box = unite(box, screenBox(*mover));
+                translucent = translucent || (!opaqueMovers && !coversWhatIsUnder(*mover));
+            }
     };
     take(opaque, true);
     take(transparent, false);
     return box.width > 0 && box.height > 0;
+}
+
+// Within the box around the movers, the opaque meshes drawn next mark their pixels in the
+// stencil (see reblendPlacesOverMovers).
+void GlRenderer::Impl::markOpaqueMovers(const ClipBox& box) {
+    glStencilMask(0xFF);
+    inEachPart(box, -1, [] { glClear(GL_STENCIL_BUFFER_BIT); });
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+}
+
+// The frame holds the copy with the places blended in, and the opaque movers drawn over it.
+// Where a mover was drawn (marked in the stencil) behind a place (the depth test), the place's
+// tint is lost: the places that may lie in front of a mover are blended again there, back to
+// front with the translucent movers' pass as in a whole frame. A translucent mover that covers
+// what is under it is marked as it is drawn, and the places drawn after it in that order are
+// blended again over it.
+void GlRenderer::Impl::reblendPlacesOverMovers(const ClipBox& box) {
+    clips.push_back(box);
+    const int boxClip = static_cast<int>(clips.size()) - 1;
+    auto isStill = [&](const MeshItem* item) {
+        return std::find(stillTransparent.begin(), stillTransparent.end(), item) != stillTransparent.end();
+    };
+    auto inFrontOfAMover = [&](const MeshItem* place) {
+        return std::any_of(opaque.begin(), opaque.end(), [&](const MeshItem* mover) { return mayMeet(*place, *mover, true); });
+    };
+    std::vector<const MeshItem*> list;
+    for (const MeshItem* item : transparentWhole)
+        if (!isStill(item) || boxesMeet(screenBox(*item), box)) list.push_back(item);
+    sortBackToFront(list);
+    glDepthMask(GL_FALSE);
+    ClipBox coveredSoFar;  // around the translucent movers drawn so far that cover what is under them
+    for (const MeshItem* item : list) {
+        if (!isStill(item)) {
+            const bool covers = coversWhatIsUnder(*item);
+            if (covers) {
+                // It replaces its pixels as an opaque mover does: marked for the places after it.
+                glEnable(GL_STENCIL_TEST);
+                glStencilMask(0xFF);
+                glStencilFunc(GL_ALWAYS, 1, 0xFF);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                coveredSoFar = unite(coveredSoFar, screenBox(*item));
+            }
+            drawSingle(*item);
+            glDisable(GL_STENCIL_TEST);
+            continue;
+        }
+        if (!inFrontOfAMover(item) && !boxesMeet(screenBox(*item), coveredSoFar)) continue;
+        MeshItem inBox = *item;
+        inBox.clip = boxClip;
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        drawSingle(inBox);
+        glDisable(GL_STENCIL_TEST);
+    }
+    glStencilMask(0xFF);
+    glDepthMask(GL_TRUE);
+}
+
+template <class T>
+bool GlRenderer::Impl::coloursOpaque(const std::shared_ptr<T>& source) const {
+    auto it = opaqueColours.find(source.get());
+    if (it == opaqueColours.end() || it->second.version != source->version || it->second.source.lock() != source)
+        it = opaqueColours.insert_or_assign(source.get(), OpaqueColours{source, source->version, allColoursOpaque(*source)}).first;
+    it->second.lastUsed = frame;
+    return it->second.opaque;
+}
+
+// A translucent mesh whose colours all have full alpha (its material's, its vertices' and its
+// picture's) replaces what is under it when blended, as an opaque one does (though it writes
+// no depth).
+bool GlRenderer::Impl::coversWhatIsUnder(const MeshItem& item) const {
+    const Material& m = *item.material;
+    if (m.blend != BlendMode::Transparent || m.color.a < 1.0f) return false;
+    if (m.texture && !coloursOpaque(m.texture)) return false;
+    return coloursOpaque(item.source);
 }
 
 // The translucent pass where the box around the movers was started from the opaque copy: the
@@ -1291,9 +1412,10 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     box = unite(box, translucentStale);
     // Within the box around the movers this frame starts from the opaque copy and draws the
     // translucent pass whole: while that box covers what is out of date (the places fading
-    // under the finished model, say), the copy can wait.
+    // under the finished model, say), the copy can wait. (Opaque movers alone are drawn over
+    // the copy itself, which must then be up to date.)
     translucentStale = {};
-    if (contains(moversCover, box))
+    if (!placesOverMovers && contains(moversCover, box))
         translucentStale = box;
     else if (box.width > 0 && box.height > 0) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
