@@ -895,12 +895,13 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     // The UI comes between the opaque and the translucent meshes: with it none can be in the copy.
     if (first) separateStill(camera, !drawsUi);
     // Around the movers that meet a still translucent mesh, the frame starts from the opaque
-    // copy and takes the translucent pass whole, in a whole frame's order.
+    // copy and takes the translucent pass whole, in a whole frame's order. Movers that cover
+    // what is under them (opaque, or blended at full alpha) are instead drawn over the copy with
+    // the places, and only the places that come over them are blended again on their pixels:
+    // far fewer than meet their box.
     moversCover = {};
     bool translucentMovers = false;
     const bool moversMeetPlaces = !stillTransparent.empty() && boxAroundMovers(moversCover, translucentMovers);
-    // Opaque movers alone can be drawn over the copy with the places, which are then blended
-    // again where they lie in front of a mover: far fewer of them than meet the box.
     placesOverMovers = moversMeetPlaces && !translucentMovers;
     const bool fromCopy = (!stillOpaque.empty() || !stillTransparent.empty()) && startFromStillBackdrop(camera);
     if (!fromCopy) {
