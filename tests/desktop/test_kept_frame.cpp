@@ -141,14 +141,27 @@ protected:
         entry = addImage("Entry", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {80, 80}, {0.2f, 0.9f, 0.3f, 1}, viewport->node());
         drawFrame(StillnessTracker::kSettleFrames + 2);
     }
-    // A frame that must have been drawn in part into the kept frame.
+    // A frame that must have been drawn in part into the kept frame, unless another test's
+    // window moved off this one (they share one X screen): uncovered, it is drawn whole.
     Frame drawInPart() {
+        const int uncovered = app->timesUncovered();
         const Frame f = drawFrame(1);
+        if (app->timesUncovered() != uncovered) return f;
         const RenderStats& s = app->lastStats();
         EXPECT_TRUE(s.keptFrame);
         EXPECT_GT(s.redrawn, 0.0f);
         EXPECT_LT(s.redrawn, 0.5f);
         return f;
+    }
+
+    // Runs frames; while the last of them came with the window uncovered (by another test's
+    // window: they share one X screen), a few more, so that the last one is drawn as it would be.
+    void runFramesNotUncovered(int frames) {
+        for (int extra = 0; extra <= 4; ++extra) {
+            const int uncovered = app->timesUncovered();
+            app->runFrame();
+            if (--frames <= 0 && app->timesUncovered() == uncovered) return;
+        }
     }
 
     Node* ball = nullptr;
@@ -224,7 +237,7 @@ TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
 TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
-    drawFrame(2);
+    runFramesNotUncovered(2);
     ASSERT_TRUE(app->renderer().frameUnchanged());
     SDL_Event uncovered{};
     uncovered.type = SDL_WINDOWEVENT;
@@ -238,7 +251,8 @@ TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
 TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
-    Frame f = drawFrame(2);
+    runFramesNotUncovered(2);
+    Frame f = drawFrame(0);
     EXPECT_TRUE(app->lastStats().keptFrame);
     EXPECT_TRUE(app->renderer().frameUnchanged());
     EXPECT_EQ(app->lastStats().redrawn, 0.0f) << "nothing changed, nothing drawn";
@@ -253,7 +267,7 @@ TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightT
     }
     EXPECT_FALSE(app->lastStats().keptFrame);
     EXPECT_TRUE(app->renderer().drewIntoWindow());
-    app->runFrame();
+    runFramesNotUncovered(1);
     EXPECT_TRUE(app->renderer().frameUnchanged()) << "the camera stands still: the window shows the frame";
     expectSameAsWhole(drawFrame(0));
     drawFrame(2);

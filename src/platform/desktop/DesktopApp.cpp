@@ -191,6 +191,7 @@ void DesktopApp::handleWindowEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_MAXIMIZED:
         case SDL_WINDOWEVENT_EXPOSED:
             m_hidden = false;
+            ++m_timesUncovered;
             updateGeometry();
             if (m_renderer) m_renderer->forgetLastFrame();  // what the window showed may be gone
             break;

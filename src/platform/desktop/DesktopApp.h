@@ -93,6 +93,8 @@ public:
     void setStartTime(std::chrono::steady_clock::time_point start) { m_startTime = start; }
     double firstFrameSeconds() const { return m_firstFrameSeconds; }
     long framesRun() const { return m_framesRun; }
+    // How often the window was shown or uncovered (its next frame is then drawn whole).
+    int timesUncovered() const { return m_timesUncovered; }
 
 private:
     bool createWindowAndContext(bool gles, bool depthAndStencil);
@@ -118,6 +120,7 @@ private:
     double m_nextFrameSeconds = 1.0 / 60.0;
     bool m_fullscreen = false;
     bool m_hidden = false;
+    int m_timesUncovered = 0;
     bool m_quit = false;
     long m_framesRun = 0;
     std::chrono::steady_clock::time_point m_startTime;

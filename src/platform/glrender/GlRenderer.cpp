@@ -117,6 +117,10 @@ struct JointReach {
     uint64_t lastUsed = 0;
 };
 
+// While drawing in parts, the stencil's top bit marks what lies outside them (see
+// maskOutsideParts); the bits below it are for a pass's own marks.
+constexpr GLuint kOutsideParts = 0x80, kMarkBits = 0x7F;
+
 // Whether every colour of a mesh or a picture has full alpha, worked out once per version.
 struct OpaqueColours {
     std::weak_ptr<const void> source;
@@ -377,6 +381,7 @@ struct GlRenderer::Impl {
     void drawParticles();
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
+    void markWhatIsDrawn() const;
     ClipBox particleBox(const ParticleEmitter& emitter) const;
     ClipBox particleBox(const ParticleEmitter::Particle& particle) const;
     void ensureParticleBuffers(size_t quads);
@@ -1153,8 +1158,18 @@ bool GlRenderer::Impl::boxAroundMovers(ClipBox& box, bool& translucent) const {
 void GlRenderer::Impl::markOpaqueMovers(const ClipBox& box) {
     glStencilMask(0xFF);
     inEachPart(box, -1, [] { glClear(GL_STENCIL_BUFFER_BIT); });
+    markWhatIsDrawn();
+}
+
+// The draws that follow mark their pixels with 1 in the stencil's low bits (see kOutsideParts):
+// within the plan's parts only, while drawing is limited to them.
+void GlRenderer::Impl::markWhatIsDrawn() const {
     glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilMask(kMarkBits);
+    if (limitToPlan)
+        glStencilFunc(GL_EQUAL, 1, kOutsideParts);  // passes where the top bit is clear
+    else
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
 }
 
@@ -1184,10 +1199,7 @@ void GlRenderer::Impl::reblendPlacesOverMovers(const ClipBox& box) {
             const bool covers = coversWhatIsUnder(*item);
             if (covers) {
                 // It replaces its pixels as an opaque mover does: marked for the places after it.
-                glEnable(GL_STENCIL_TEST);
-                glStencilMask(0xFF);
-                glStencilFunc(GL_ALWAYS, 1, 0xFF);
-                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                markWhatIsDrawn();
                 coveredSoFar = unite(coveredSoFar, screenBox(*item));
             }
             drawSingle(*item);
@@ -1199,7 +1211,7 @@ void GlRenderer::Impl::reblendPlacesOverMovers(const ClipBox& box) {
         inBox.clip = boxClip;
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0);
-        glStencilFunc(GL_EQUAL, 1, 0xFF);
+        glStencilFunc(GL_EQUAL, 1, 0xFF);  // marked, and within the parts
         glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         drawSingle(inBox);
         glDisable(GL_STENCIL_TEST);
@@ -1502,34 +1514,50 @@ void GlRenderer::Impl::drawElements(GLsizei count, long triangles, const ClipBox
         ++stats.drawCalls;
         stats.triangles += triangles;
     };
-    // Outside the parts the depth holds the nearest value (see maskOutsideParts), so a depth-tested
-    // draw goes once, within the box around the parts it reaches: its vertices are worked once.
-    if (limitToPlan && glIsEnabled(GL_DEPTH_TEST)) {
+    // Outside the parts the stencil's top bit is set (see maskOutsideParts), so a mesh goes once,
+    // within the box around the parts it reaches: its vertices are worked once. A pass that tests
+    // the stencil itself tests that bit too.
+    if (limitToPlan) {
         const ClipBox within = clip >= 0 ? intersect(reach, clips[static_cast<size_t>(clip)]) : reach;
         ClipBox box;
         for (const ClipBox& part : plan.parts) box = unite(box, intersect(part, within));
         if (box.empty()) return;
         glEnable(GL_SCISSOR_TEST);
         glScissor(box.x, box.y, box.width, box.height);
+        const bool ownTest = glIsEnabled(GL_STENCIL_TEST);
+        if (!ownTest) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilMask(0);
+            glStencilFunc(GL_EQUAL, 0, kOutsideParts);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        }
         draw();
+        if (!ownTest) {
+            glDisable(GL_STENCIL_TEST);
+            glStencilMask(0xFF);
+        }
         appliedClip = -2;
         return;
     }
     inEachPart(reach, clip, draw);
 }
 
-// Drawing in parts: between them, the depth is set to the nearest value, so that no depth-tested
-// pixel is drawn there (the depth test runs before the shading). Each part's own clear or copy
-// then sets its depth as a whole frame's would be.
+// Drawing in parts: between them, the stencil's top bit is set, so that no mesh is drawn there
+// (the stencil test runs before the shading); within them the stencil is clear, as each part's
+// own clears and copies (of the still backdrop's clear stencil) keep it.
 void GlRenderer::Impl::maskOutsideParts() {
     if (!limitToPlan) return;
     const ClipBox all = around(plan.parts);
     glEnable(GL_SCISSOR_TEST);
+    glStencilMask(0xFF);
     glScissor(all.x, all.y, all.width, all.height);
-    glDepthMask(GL_TRUE);
-    glClearDepthf(0.0f);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepthf(1.0f);
+    glClearStencil(static_cast<GLint>(kOutsideParts));
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    for (const ClipBox& part : plan.parts) {
+        glScissor(part.x, part.y, part.width, part.height);
+        glClear(GL_STENCIL_BUFFER_BIT);
+    }
     appliedClip = -2;
 }
 
@@ -1695,12 +1723,15 @@ void GlRenderer::Impl::drawOutlines() {
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     inEachPart(wholeFrame(), -1, [] { glClear(GL_STENCIL_BUFFER_BIT); });
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    // Just cleared, the stencil's top bit is set only outside the parts (see kOutsideParts).
+    glStencilMask(kMarkBits);
+    glStencilFunc(GL_EQUAL, 1, kOutsideParts);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const MeshItem* item : outlined) drawSingle(*item, item->skinned ? &skinned : &plain);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);  // not a silhouette, within the parts
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     for (const MeshItem* item : outlined) {
         MeshProgram& p = item->skinned ? outlineSkinned : outline;
@@ -1714,6 +1745,7 @@ void GlRenderer::Impl::drawOutlines() {
     }
     stats.meshesDrawn -= 2 * static_cast<int>(outlined.size());  // counted when first drawn
     glDisable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
