@@ -89,9 +89,10 @@ private:
 std::vector<ClipBox> changedBetween(const FrameRecord& before, const FrameRecord& now);
 // The box around them all.
 ClipBox around(const std::vector<ClipBox>& boxes);
-// At most `most` boxes that do not overlap, around all of `boxes`: boxes that overlap, or lie
-// so near that one box around both costs little more, become one. Drawn one box at a time, a
-// pixel is drawn once, so translucent things blend once.
+// At most `most` boxes that do not overlap, around all of `boxes`, following their shape (a
+// trail of sparkles gives a few boxes along it): boxes that overlap, or lie so near that one box
+// around both costs little more, become one. Drawn one box at a time, a pixel is drawn once, so
+// translucent things blend once.
 std::vector<ClipBox> gatherIntoParts(std::vector<ClipBox> boxes, size_t most);
 
 // How a frame is drawn: into the window or into the kept frame, whole or within a few boxes;
@@ -117,7 +118,8 @@ public:
     // Frames in a row with most of the frame changed before drawing goes into the window: one
     // alone is drawn into the kept frame, so that the small changes after it can start from it.
     static constexpr int kLargeFramesBeforeWindow = 2;
-    // A frame is drawn again in at most this many boxes: each costs a pass over what meets it.
+    // A frame is drawn again in at most this many boxes: each costs its own clears, copies and
+    // UI draws (a mesh is drawn once, masked to them all).
     static constexpr size_t kMostParts = 8;
 
     // `changed`: the boxes of the changes since the last frame (see changedBetween).

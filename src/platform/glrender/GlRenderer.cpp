@@ -818,7 +818,8 @@ bool GlRenderer::Impl::insideClip(const MeshItem& item) const {
 }
 
 // While drawing into the frame, everything (clears and copies too) stays within the plan's
-// parts, drawn a part at a time (inEachPart); the still backdrop's own buffers are drawn whole.
+// parts: clears, copies and the UI a part at a time (inEachPart), meshes once, masked to them
+// all by the stencil (drawElements); the still backdrop's own buffers are drawn whole.
 void GlRenderer::Impl::limitDrawingToPlan(bool on) {
     limitToPlan = on && !plan.whole;
     appliedClip = -2;
