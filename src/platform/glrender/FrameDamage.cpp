@@ -127,7 +127,7 @@ namespace {
 
 bool overlap(const ClipBox& a, const ClipBox& b) { return !intersect(a, b).empty(); }
 
-// A part costs a pass over everything that meets it, besides its pixels: about this many pixels.
+// A part costs its own clears, copies and UI draws, besides its pixels: about this many pixels.
 constexpr long kPassCost = 96 * 96;
 
 // The changes seen on a grid of square tiles over `all`: which tiles they touch.

@@ -139,6 +139,14 @@ bool allColoursOpaque(const Texture& texture) {
     return true;
 }
 
+// Drops the entries of a cache of things worked out from a mesh or a picture whose source is gone
+// or that no frame has asked for in a while.
+template <class Cache>
+void forgetIdle(Cache& cache, uint64_t frame) {
+    for (auto it = cache.begin(); it != cache.end();)
+        it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < frame ? cache.erase(it) : std::next(it);
+}
+
 JointReach reachOfJoints(const std::shared_ptr<Mesh>& mesh) {
     JointReach reach;
     reach.source = mesh;
@@ -382,6 +390,10 @@ struct GlRenderer::Impl {
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
     void markWhatIsDrawn() const;
+    static void onlyWhereStencil(GLint value, GLuint bits);
+    bool isStillTranslucent(const MeshItem& item) const {
+        return std::find(stillTransparent.begin(), stillTransparent.end(), &item) != stillTransparent.end();
+    }
     ClipBox particleBox(const ParticleEmitter& emitter) const;
     ClipBox particleBox(const ParticleEmitter::Particle& particle) const;
     void ensureParticleBuffers(size_t quads);
@@ -551,12 +563,8 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         r.textures.collect(r.frame, kMaxIdleFrames);
         r.batches.collect(r.frame, kMaxIdleFrames);
         r.lods.collect(r.frame, kMaxIdleFrames);
-        for (auto it = r.opaqueColours.begin(); it != r.opaqueColours.end();)
-            it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < r.frame ? r.opaqueColours.erase(it)
-                                                                                                : std::next(it);
-        for (auto it = r.jointReaches.begin(); it != r.jointReaches.end();)
-            it = it->second.source.expired() || it->second.lastUsed + kMaxIdleFrames < r.frame ? r.jointReaches.erase(it)
-                                                                                                : std::next(it);
+        forgetIdle(r.opaqueColours, r.frame);
+        forgetIdle(r.jointReaches, r.frame);
     }
     m_stats.uploads = r.meshes.counters().uploads + r.textures.counters().uploads + r.batches.counters().uploads;
     r.items.clear();
@@ -1174,6 +1182,14 @@ void GlRenderer::Impl::markWhatIsDrawn() const {
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
 }
 
+// The draws that follow pass only where the stencil's `bits` hold `value`; they write none.
+void GlRenderer::Impl::onlyWhereStencil(GLint value, GLuint bits) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, value, bits);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
 // The frame holds the copy with the places blended in, and the opaque movers drawn over it.
 // Where a mover was drawn (marked in the stencil) behind a place (the depth test), the place's
 // tint is lost: the places that may lie in front of a mover are blended again there, back to
@@ -1183,20 +1199,17 @@ void GlRenderer::Impl::markWhatIsDrawn() const {
 void GlRenderer::Impl::reblendPlacesOverMovers(const ClipBox& box) {
     clips.push_back(box);
     const int boxClip = static_cast<int>(clips.size()) - 1;
-    auto isStill = [&](const MeshItem* item) {
-        return std::find(stillTransparent.begin(), stillTransparent.end(), item) != stillTransparent.end();
-    };
     auto inFrontOfAMover = [&](const MeshItem* place) {
         return std::any_of(opaque.begin(), opaque.end(), [&](const MeshItem* mover) { return mayMeet(*place, *mover, true); });
     };
     std::vector<const MeshItem*> list;
     for (const MeshItem* item : transparentWhole)
-        if (!isStill(item) || boxesMeet(screenBox(*item), box)) list.push_back(item);
+        if (!isStillTranslucent(*item) || boxesMeet(screenBox(*item), box)) list.push_back(item);
     sortBackToFront(list);
     glDepthMask(GL_FALSE);
     ClipBox coveredSoFar;  // around the translucent movers drawn so far that cover what is under them
     for (const MeshItem* item : list) {
-        if (!isStill(item)) {
+        if (!isStillTranslucent(*item)) {
             const bool covers = coversWhatIsUnder(*item);
             if (covers) {
                 // It replaces its pixels as an opaque mover does: marked for the places after it.
@@ -1210,10 +1223,7 @@ void GlRenderer::Impl::reblendPlacesOverMovers(const ClipBox& box) {
         if (!inFrontOfAMover(item) && !boxesMeet(screenBox(*item), coveredSoFar)) continue;
         MeshItem inBox = *item;
         inBox.clip = boxClip;
-        glEnable(GL_STENCIL_TEST);
-        glStencilMask(0);
-        glStencilFunc(GL_EQUAL, 1, 0xFF);  // marked, and within the parts
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        onlyWhereStencil(1, 0xFF);  // marked, and within the parts
         drawSingle(inBox);
         glDisable(GL_STENCIL_TEST);
     }
@@ -1246,12 +1256,9 @@ bool GlRenderer::Impl::coversWhatIsUnder(const MeshItem& item) const {
 void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
     clips.push_back(box);
     const int boxClip = static_cast<int>(clips.size()) - 1;
-    auto isStill = [&](const MeshItem* item) {
-        return std::find(stillTransparent.begin(), stillTransparent.end(), item) != stillTransparent.end();
-    };
     std::vector<const MeshItem*> list;
     for (const MeshItem* item : transparentWhole) {
-        if (!isStill(item)) {
+        if (!isStillTranslucent(*item)) {
             list.push_back(item);
             continue;
         }
@@ -1260,7 +1267,7 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
     sortBackToFront(list);
     glDepthMask(GL_FALSE);
     for (const MeshItem* item : list) {
-        if (!isStill(item)) {
+        if (!isStillTranslucent(*item)) {
             drawSingle(*item);
             continue;
         }
@@ -1426,8 +1433,8 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     box = unite(box, translucentStale);
     // Within the box around the movers this frame starts from the opaque copy and draws the
     // translucent pass whole: while that box covers what is out of date (the places fading
-    // under the finished model, say), the copy can wait. (Opaque movers alone are drawn over
-    // the copy itself, which must then be up to date.)
+    // under the finished model, say), the copy can wait. (Movers that cover what is under them
+    // are drawn over the copy itself, which must then be up to date.)
     translucentStale = {};
     if (!placesOverMovers && contains(moversCover, box))
         translucentStale = box;
@@ -1526,12 +1533,7 @@ void GlRenderer::Impl::drawElements(GLsizei count, long triangles, const ClipBox
         glEnable(GL_SCISSOR_TEST);
         glScissor(box.x, box.y, box.width, box.height);
         const bool ownTest = glIsEnabled(GL_STENCIL_TEST);
-        if (!ownTest) {
-            glEnable(GL_STENCIL_TEST);
-            glStencilMask(0);
-            glStencilFunc(GL_EQUAL, 0, kOutsideParts);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        }
+        if (!ownTest) onlyWhereStencil(0, kOutsideParts);
         draw();
         if (!ownTest) {
             glDisable(GL_STENCIL_TEST);
@@ -1724,16 +1726,11 @@ void GlRenderer::Impl::drawOutlines() {
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     inEachPart(wholeFrame(), -1, [] { glClear(GL_STENCIL_BUFFER_BIT); });
-    // Just cleared, the stencil's top bit is set only outside the parts (see kOutsideParts).
-    glStencilMask(kMarkBits);
-    glStencilFunc(GL_EQUAL, 1, kOutsideParts);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    markWhatIsDrawn();
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     for (const MeshItem* item : outlined) drawSingle(*item, item->skinned ? &skinned : &plain);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilMask(0);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);  // not a silhouette, within the parts
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    onlyWhereStencil(0, 0xFF);  // not a silhouette, within the parts
     for (const MeshItem* item : outlined) {
         MeshProgram& p = item->skinned ? outlineSkinned : outline;
         useProgram(p);
