@@ -2,10 +2,8 @@
 // A real window for screenshot tests: skipped (with the reason) where no display or GL can be
 // opened. Scenes are built in the test; frames are read back and checked pixel by pixel, with
 // screen positions as the game uses them (pixels, origin at the bottom left).
-#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -88,22 +86,6 @@ protected:
             return;
         }
         scene = &harness->emptyScene("screenshot");
-        awaitFirstExpose();
-    }
-
-    // A busy X server may tell the window it is uncovered some frames after it opens, and an
-    // uncovered window draws its next frame whole: the tests of frames drawn in part start
-    // after it has (the event is left for the first frame to take).
-    static void awaitFirstExpose() {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < giveUp) {
-            SDL_PumpEvents();
-            SDL_Event events[32];
-            const int n = SDL_PeepEvents(events, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
-            for (int i = 0; i < n; ++i)
-                if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED) return;
-            SDL_Delay(2);
-        }
     }
 
     void SetUp() override { openWindow(); }
