@@ -11,6 +11,7 @@
 #include "UiWindowFixture.h"
 #include "WindowFixture.h"
 #include "platform/glrender/FrameDamage.h"
+#include "platform/glrender/GlFrameTarget.h"
 #include "platform/glrender/GlStillBackdrop.h"
 #include "platform/render/Mesh.h"
 #include "platform/ui/RectMask.h"
@@ -164,6 +165,20 @@ protected:
         }
     }
 
+    // What the window holds (it is never swapped) is `frame`, to a shade of rounding (a frame
+    // drawn into the window and the same frame drawn again to be read round alike but not
+    // always the same).
+    void expectWindowHolds(const Frame& frame) {
+        Frame window;
+        window.width = frame.width;
+        window.height = frame.height;
+        ASSERT_TRUE(GlFrameTarget::readFramebuffer(0, window.width, window.height, window.rgba));
+        int differing = 0;
+        for (int y = 0; y < frame.height; ++y)
+            for (int x = 0; x < frame.width; ++x) differing += !near(window.at(x, y), frame.at(x, y), 2);
+        EXPECT_EQ(differing, 0);
+    }
+
     Node* ball = nullptr;
     Image* card = nullptr;
     Image* entry = nullptr;
@@ -232,6 +247,46 @@ TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
     expectSameAsWhole(drawInPart());
 }
 
+// On software GL under X the window is shown by copying boxes of it, never swapped: what the
+// window holds stays, and each frame drawn in part copies in only its parts, yet the window
+// holds the frame, whole.
+TEST_F(KeptFrameWindow, TheWindowHoldsEachFrameThoughOnlyItsPartsAreCopiedIn) {
+    SKIP_WITHOUT_WINDOW();
+    if (!app->showsByCopyingChanges()) GTEST_SKIP() << "this GL shows frames by swapping buffers";
+    buildScene();
+    // The first frame after one drawn again only to be read is copied in whole.
+    for (int step = 0; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        const float t = static_cast<float>(step + 1);
+        ball->setLocalPosition({-200 + 50 * t, 10 * t, 300});
+        card->node()->getComponent<RectTransform>()->setAnchoredPosition({-300 + 40 * t, -200});
+        const int uncovered = app->timesUncovered();
+        const Frame kept = drawInPart();
+        long copied = 0;
+        for (const ClipBox& b : app->renderer().windowChanges()) copied += b.area();
+        if (step > 0 && app->timesUncovered() == uncovered) {
+            EXPECT_LT(copied, long{kept.width} * kept.height / 2);
+        }
+        expectWindowHolds(kept);
+    }
+    // A frame drawn and not shown (to be read back): the window lacks it, and the next frame
+    // is copied in whole.
+    ball->setLocalPosition({100, -100, 300});
+    app->redraw();
+    ball->setLocalPosition({120, -100, 300});
+    expectWindowHolds(drawFrame(1));
+    // Resized, the window is sized anew before it is copied into (a box beyond its old size
+    // would be an X error, which ends the game).
+    for (const auto& [width, height] : {std::pair{1400, 800}, std::pair{900, 500}}) {
+        SCOPED_TRACE(width);
+        app->resize(width, height);
+        ball->setLocalPosition({static_cast<float>(width) / 10, 0, 300});
+        const Frame f = drawFrame(2);
+        ASSERT_EQ(f.width, width);
+        expectWindowHolds(f);
+    }
+}
+
 // An uncovered window may have lost what it showed: its next frame is drawn whole and shown,
 // though nothing changed.
 TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
@@ -246,6 +301,8 @@ TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
     app->runFrame();
     EXPECT_FALSE(app->renderer().frameUnchanged());
     EXPECT_EQ(app->lastStats().redrawn, 1.0f);
+    const Frame f = drawFrame(0);
+    EXPECT_EQ(app->renderer().windowChanges(), (std::vector<ClipBox>{{0, 0, f.width, f.height}})) << "shown whole";
 }
 
 TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {

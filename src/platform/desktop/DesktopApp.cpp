@@ -105,9 +105,13 @@ bool DesktopApp::open(const DesktopOptions& options) {
         close();
         return false;
     }
+    // Software GL has no vsync to keep to, and a swap there copies the whole frame into the
+    // window: copying only what changed saves most of that copy.
+    const bool copiesChanges = isSoftwareRenderer(glString(GL_RENDERER)) && m_subBuffers.attach();
+    m_renderer->setWindowKeepsPixels(copiesChanges);
     const bool unpaced = m_options.frames && !m_options.paceLimitedRuns;
     m_pacer = FramePacer(m_options.maxFramesPerSecond);
-    const bool vsync = m_options.vsync && !unpaced && SDL_GL_SetSwapInterval(1) == 0;
+    const bool vsync = m_options.vsync && !unpaced && !copiesChanges && SDL_GL_SetSwapInterval(1) == 0;
     if (!vsync) SDL_GL_SetSwapInterval(0);
     m_pacer.setVsync(vsync);
     updateGeometry();
@@ -116,7 +120,7 @@ bool DesktopApp::open(const DesktopOptions& options) {
     log.write("window: " + std::to_string(m_geometry.windowWidth) + "x" + std::to_string(m_geometry.windowHeight) +
               " (" + std::to_string(m_geometry.drawableWidth) + "x" + std::to_string(m_geometry.drawableHeight) +
               " pixels) on " + SDL_GetCurrentVideoDriver() + ", " + m_glVersion + " (" + glString(GL_RENDERER) +
-              "), " + (vsync ? "vsync" : "frame cap"));
+              "), " + (vsync ? "vsync" : "frame cap") + (copiesChanges ? ", shown by copying what changed" : ""));
     return true;
 }
 
@@ -144,6 +148,7 @@ bool DesktopApp::createWindowAndContext(bool gles, bool depthAndStencil) {
 }
 
 void DesktopApp::destroyWindow() {
+    m_subBuffers.detach();
     if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     if (m_window) SDL_DestroyWindow(m_window);
     m_context = nullptr;
@@ -167,11 +172,18 @@ void DesktopApp::hookIntoEngine() {
 
 void DesktopApp::updateGeometry() {
     if (!m_window) return;
+    const WindowGeometry before = m_geometry;
     SDL_GetWindowSize(m_window, &m_geometry.windowWidth, &m_geometry.windowHeight);
     SDL_GL_GetDrawableSize(m_window, &m_geometry.drawableWidth, &m_geometry.drawableHeight);
     if (m_geometry.drawableWidth <= 0 || m_geometry.drawableHeight <= 0) {
         m_geometry.drawableWidth = m_geometry.windowWidth;
         m_geometry.drawableHeight = m_geometry.windowHeight;
+    }
+    const bool resized = m_framesRun > 0 && (m_geometry.drawableWidth != before.drawableWidth ||
+                                             m_geometry.drawableHeight != before.drawableHeight);
+    if (resized) {
+        m_subBuffers.windowResized(m_window);
+        if (m_renderer) m_renderer->setWindowKeepsPixels(m_subBuffers.attached());
     }
     m_engine.screen() = {std::max(m_geometry.drawableWidth, 1), std::max(m_geometry.drawableHeight, 1)};
 }
@@ -245,7 +257,14 @@ bool DesktopApp::runFrame() {
     const bool unchanged = m_renderer->frameUnchanged();
     if (!unchanged) {
         m_renderer->present(0, m_geometry.drawableWidth, m_geometry.drawableHeight);
-        SDL_GL_SwapWindow(m_window);
+        if (!m_subBuffers.attached()) {
+            SDL_GL_SwapWindow(m_window);
+        } else if (!m_subBuffers.show(m_window, m_renderer->windowChanges(), m_geometry.drawableWidth,
+                                      m_geometry.drawableHeight)) {
+            // Swapped while the window was being resized: the next frame is drawn and shown whole.
+            m_renderer->setWindowKeepsPixels(true);
+            m_renderer->forgetLastFrame();
+        }
     }
     auto now = std::chrono::steady_clock::now();
     if (m_options.frameTimed) m_options.frameTimed(std::chrono::duration<double>(now - frameStart).count());

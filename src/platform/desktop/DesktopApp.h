@@ -16,6 +16,7 @@
 
 #include "platform/desktop/FramePacer.h"
 #include "platform/desktop/SdlInputBridge.h"
+#include "platform/desktop/SubBufferPresenter.h"
 #include "platform/glrender/GlRenderer.h"
 
 struct SDL_Window;
@@ -93,6 +94,9 @@ public:
     void setStartTime(std::chrono::steady_clock::time_point start) { m_startTime = start; }
     double firstFrameSeconds() const { return m_firstFrameSeconds; }
     long framesRun() const { return m_framesRun; }
+    // Whether frames are shown by copying what changed into the window, not by swapping (on
+    // software GL under X).
+    bool showsByCopyingChanges() const { return m_subBuffers.attached(); }
     // How often the window was shown or uncovered (its next frame is then drawn whole).
     int timesUncovered() const { return m_timesUncovered; }
 
@@ -113,6 +117,8 @@ private:
     bool m_gles = true;
     std::string m_glVersion;
     std::unique_ptr<GlRenderer> m_renderer;
+    // On software GL: frames shown by copying what changed, not by swapping.
+    SubBufferPresenter m_subBuffers;
     std::shared_ptr<OpenAlMixer> m_mixer;
     SdlInputBridge m_input;
     WindowGeometry m_geometry;

@@ -113,6 +113,15 @@ void GlFrameTarget::copyToWindow(GLuint windowFramebuffer, int windowWidth, int 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void GlFrameTarget::copyBoxesToWindow(GLuint windowFramebuffer, const std::vector<ClipBox>& boxes) const {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, windowFramebuffer);
+    for (const ClipBox& b : boxes)
+        glBlitFramebuffer(b.x, b.y, b.x + b.width, b.y + b.height, b.x, b.y, b.x + b.width, b.y + b.height,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 bool GlFrameTarget::readPixels(std::vector<uint8_t>& rgba) const {
     return m_framebuffer && readFramebuffer(m_framebuffer, m_width, m_height, rgba);
 }

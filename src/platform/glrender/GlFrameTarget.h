@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/glrender/FrameDamage.h"
 #include "platform/glrender/Gl.h"
 
 namespace fp {
@@ -27,6 +28,8 @@ public:
     void resolve() const;
     // Copies the resolved frame to the window's framebuffer.
     void copyToWindow(GLuint windowFramebuffer, int windowWidth, int windowHeight) const;
+    // Copies these boxes of it to the same places in a window framebuffer of its size.
+    void copyBoxesToWindow(GLuint windowFramebuffer, const std::vector<ClipBox>& boxes) const;
     // The resolved frame as RGBA, top row first.
     bool readPixels(std::vector<uint8_t>& rgba) const;
     // What `framebuffer` holds (0: the window's back buffer), as RGBA, top row first.

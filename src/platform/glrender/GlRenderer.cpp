@@ -275,6 +275,11 @@ struct GlRenderer::Impl {
     GlFrameTarget target;
     bool windowHasDepthStencil = false;
     bool direct = false;  // this frame is drawn straight into the window
+    // Whether the window keeps its pixels from frame to frame; how many frames were drawn
+    // into the kept frame; which of them the window holds (0: none of them).
+    bool windowKeepsPixels = false;
+    uint64_t keptFramesDrawn = 0;
+    uint64_t keptFrameInWindow = 0;
     bool frameTakesCopies = false;  // single-sampled: buffers can be copied into it
     bool laterCameraSeesDepth = false;  // the next camera draws over this one's depth without clearing it
     GLuint frameBuffer = 0;  // where this frame is drawn
@@ -408,7 +413,15 @@ int GlRenderer::samples() const { return m_impl && !m_impl->direct ? m_impl->tar
 bool GlRenderer::drewIntoWindow() const { return m_impl && m_impl->direct; }
 
 void GlRenderer::forgetLastFrame() {
-    if (m_impl) m_impl->keeper.forget();
+    if (!m_impl) return;
+    m_impl->keeper.forget();
+    m_impl->keptFrameInWindow = 0;
+}
+
+void GlRenderer::setWindowKeepsPixels(bool keeps) {
+    if (!m_impl) return;
+    m_impl->windowKeepsPixels = keeps;
+    m_impl->keptFrameInWindow = 0;
 }
 
 namespace {
@@ -542,10 +555,16 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         if (!r.direct) r.target.resolve();
         r.keeper.drawn(!r.direct && r.target.samples() == 0);
         m_stats.keptFrame = !r.direct;
+        m_windowChanges.assign(1, r.wholeFrame());
+        if (r.direct)
+            r.keptFrameInWindow = 0;
+        else
+            ++r.keptFramesDrawn;
         m_stats.redrawn = r.plan.whole ? 1.0f
                                        : static_cast<float>(r.plan.area()) /
                                              static_cast<float>(static_cast<long>(r.frameWidth) * r.frameHeight);
     } else if (!drawsSomething) {
+        m_windowChanges.clear();
         // The window shows this frame already. Nothing is drawn, so nothing was used: the frame
         // does not count towards the idle time after which GPU copies are freed.
         --r.frame;
@@ -724,7 +743,20 @@ bool GlRenderer::Impl::bindFrame() {
 
 void GlRenderer::present(GLuint windowFramebuffer, int windowWidth, int windowHeight) {
     if (!m_impl || m_impl->direct || m_impl->target.width() == 0) return;
-    m_impl->target.copyToWindow(windowFramebuffer, windowWidth, windowHeight);
+    Impl& r = *m_impl;
+    // Outside the parts drawn again, the kept frame holds the frame before this one: where the
+    // window holds that one too, the parts are all that needs copying.
+    const bool windowHoldsTheFrameBefore = r.windowKeepsPixels && r.keptFrameInWindow > 0 &&
+                                           r.keptFrameInWindow + 1 == r.keptFramesDrawn &&
+                                           windowWidth == r.target.width() && windowHeight == r.target.height();
+    if (windowHoldsTheFrameBefore && !r.plan.whole) {
+        r.target.copyBoxesToWindow(windowFramebuffer, r.plan.parts);
+        m_windowChanges = r.plan.parts;
+    } else {
+        r.target.copyToWindow(windowFramebuffer, windowWidth, windowHeight);
+        m_windowChanges.assign(1, ClipBox{0, 0, windowWidth, windowHeight});
+    }
+    r.keptFrameInWindow = r.keptFramesDrawn;
 }
 
 bool GlRenderer::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {

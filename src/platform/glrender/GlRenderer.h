@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/Math.h"
+#include "platform/glrender/FrameDamage.h"
 #include "platform/glrender/Gl.h"
 
 namespace fp {
@@ -89,8 +90,15 @@ public:
     // off-screen frame when one is needed; a null scene clears it.
     void render(Scene* scene, int width, int height);
     // Copies an off-screen frame to a window framebuffer (0: the default one); nothing to do
-    // when the frame was drawn into the window.
+    // when the frame was drawn into the window. Only the parts drawn again are copied when the
+    // window keeps its pixels and holds the frame before this one.
     void present(GLuint windowFramebuffer, int windowWidth, int windowHeight);
+    // Whether what is drawn or copied into the window stays there from frame to frame (it is
+    // shown by copying boxes of it to the screen, never by swapping its buffers).
+    void setWindowKeepsPixels(bool keeps);
+    // What the last frame changed in the window (by present, or drawn straight into it): boxes
+    // in pixels, origin at the bottom left.
+    const std::vector<ClipBox>& windowChanges() const { return m_windowChanges; }
     // The last frame as RGBA, top row first. A frame drawn into the window reads back only
     // until the window's buffers are swapped.
     bool readFrame(std::vector<uint8_t>& rgba, int& width, int& height);
@@ -119,6 +127,7 @@ private:
     RenderStats m_stats;
     bool m_ready = false;
     bool m_unchanged = false;
+    std::vector<ClipBox> m_windowChanges;
 };
 
 }  // namespace fp
