@@ -78,6 +78,7 @@ protected:
         desktop.forceCoreProfile = coreProfile;
         desktop.samples = samples;
         desktop.multisampleOnSoftwareGl = multisampleOnSoftwareGl;
+        desktop.showByCopyingChanges = showByCopyingChanges;
         desktop.frames = 1 << 30;  // run as fast as it can
         if (!app->open(desktop)) {
             const auto& lines = harness->logLines();
@@ -169,6 +170,7 @@ protected:
     std::unique_ptr<DesktopApp> app;
     Scene* scene = nullptr;
     std::string skipReason;
+    bool showByCopyingChanges = true;  // (where it can) see DesktopOptions
 };
 
 #define SKIP_WITHOUT_WINDOW()                                           \

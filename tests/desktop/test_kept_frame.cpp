@@ -127,10 +127,30 @@ TEST(FrameKeeper, KeepsTheFrameWhileLittleChangesAndGoesToTheWindowWhileMostDoes
     EXPECT_EQ(keeper.plan({small}, 120, 100, false).into, FramePlan::Into::Window) << "keeping turned off";
 }
 
+// How a frame reaches the screen: drawn into a window that keeps its pixels (on software GL
+// under X), drawn into the off-screen frame and its parts copied into such a window (a window
+// without depth or stencil), or drawn off-screen and copied in whole (where the window's
+// buffers are swapped).
+enum class Shown { IntoTheWindow, PartsCopiedIn, CopiedInWhole };
+
+std::string nameOf(const ::testing::TestParamInfo<Shown>& info) {
+    switch (info.param) {
+        case Shown::IntoTheWindow: return "IntoTheWindow";
+        case Shown::PartsCopiedIn: return "PartsCopiedIn";
+        case Shown::CopiedInWhole: return "CopiedInWhole";
+    }
+    return "";
+}
+
 // A lit wall with a ball in front, a card and a list entry in a masked viewport on the canvas.
-class KeptFrameWindow : public UiWindowTest {
+class KeptFrameWindow : public UiWindowTest, public ::testing::WithParamInterface<Shown> {
 protected:
+    void SetUp() override {
+        showByCopyingChanges = GetParam() != Shown::CopiedInWhole;
+        UiWindowTest::SetUp();
+    }
     void buildScene() {
+        if (GetParam() == Shown::PartsCopiedIn) app->renderer().options().drawIntoWindow = false;
         buildCanvas({0.2f, 0.3f, 0.4f, 1});
         Material lit;
         lit.color = {0.9f, 0.8f, 0.6f, 1};
@@ -184,7 +204,7 @@ protected:
     Image* entry = nullptr;
 };
 
-TEST_F(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
+TEST_P(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
     for (int leg = 0; leg < 2; ++leg) {
@@ -210,7 +230,7 @@ TEST_F(KeptFrameWindow, WhatMovesOrGoesLeavesNoTrace) {
 // frame: it is drawn again within the box its joint carries it to, and leaves nothing behind.
 // Two balls far apart move, each drawn again in a part of its own. The wall behind them both
 // reaches both parts, yet its triangles are drawn once a frame.
-TEST_F(KeptFrameWindow, AMeshReachingSeveralPartsIsDrawnOnce) {
+TEST_P(KeptFrameWindow, AMeshReachingSeveralPartsIsDrawnOnce) {
     SKIP_WITHOUT_WINDOW();
     app->renderer().options().keepStillBackdrop = false;  // the wall drawn in the frame, not copied in
     buildScene();
@@ -228,7 +248,7 @@ TEST_F(KeptFrameWindow, AMeshReachingSeveralPartsIsDrawnOnce) {
     expectSameAsWhole(f);
 }
 
-TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
+TEST_P(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
     Node* body = scene->createNode("Dino");
@@ -248,11 +268,12 @@ TEST_F(KeptFrameWindow, ABentMeshIsDrawnWhereItsJointsCarryItAndLeavesNoTrace) {
 }
 
 // On software GL under X the window is shown by copying boxes of it, never swapped: what the
-// window holds stays, and each frame drawn in part copies in only its parts, yet the window
-// holds the frame, whole.
-TEST_F(KeptFrameWindow, TheWindowHoldsEachFrameThoughOnlyItsPartsAreCopiedIn) {
+// window holds stays, and each frame drawn in part shows only its parts, yet the window holds
+// the frame, whole.
+TEST_P(KeptFrameWindow, OnlyThePartsDrawnAgainAreShownYetTheWindowHoldsTheWholeFrame) {
     SKIP_WITHOUT_WINDOW();
-    if (!app->showsByCopyingChanges()) GTEST_SKIP() << "this GL shows frames by swapping buffers";
+    if (!app->showsByCopyingChanges() || GetParam() == Shown::CopiedInWhole)
+        GTEST_SKIP() << "frames are shown by swapping buffers";
     buildScene();
     // The first frame after one drawn again only to be read is copied in whole.
     for (int step = 0; step <= 4; ++step) {
@@ -268,9 +289,11 @@ TEST_F(KeptFrameWindow, TheWindowHoldsEachFrameThoughOnlyItsPartsAreCopiedIn) {
             EXPECT_LT(copied, long{kept.width} * kept.height / 2);
         }
         expectWindowHolds(kept);
+        EXPECT_EQ(app->renderer().drewIntoWindow(), GetParam() == Shown::IntoTheWindow);
     }
-    // A frame drawn and not shown (to be read back): the window lacks it, and the next frame
-    // is copied in whole.
+    expectSameAsWhole(drawFrame(0));
+    // A frame drawn and not shown (to be read back): the window may lack it, and the next
+    // frame is copied in whole.
     ball->setLocalPosition({100, -100, 300});
     app->redraw();
     ball->setLocalPosition({120, -100, 300});
@@ -284,12 +307,14 @@ TEST_F(KeptFrameWindow, TheWindowHoldsEachFrameThoughOnlyItsPartsAreCopiedIn) {
         const Frame f = drawFrame(2);
         ASSERT_EQ(f.width, width);
         expectWindowHolds(f);
+        ball->setLocalPosition({static_cast<float>(width) / 10 + 20, 0, 300});
+        expectSameAsWhole(drawInPart());
     }
 }
 
 // An uncovered window may have lost what it showed: its next frame is drawn whole and shown,
 // though nothing changed.
-TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
+TEST_P(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
     runFramesNotUncovered(2);
@@ -305,7 +330,7 @@ TEST_F(KeptFrameWindow, AnUncoveredWindowIsDrawnWholeAgain) {
     EXPECT_EQ(app->renderer().windowChanges(), (std::vector<ClipBox>{{0, 0, f.width, f.height}})) << "shown whole";
 }
 
-TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
+TEST_P(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightToTheWindow) {
     SKIP_WITHOUT_WINDOW();
     buildScene();
     runFramesNotUncovered(2);
@@ -322,8 +347,10 @@ TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightT
         camera->setLocalEulerAngles({0, static_cast<float>(i), 0});
         app->runFrame();
     }
-    EXPECT_FALSE(app->lastStats().keptFrame);
-    EXPECT_TRUE(app->renderer().drewIntoWindow());
+    EXPECT_EQ(app->lastStats().redrawn, 1.0f);
+    if (GetParam() != Shown::PartsCopiedIn) {
+        EXPECT_TRUE(app->renderer().drewIntoWindow());
+    }
     runFramesNotUncovered(1);
     EXPECT_TRUE(app->renderer().frameUnchanged()) << "the camera stands still: the window shows the frame";
     expectSameAsWhole(drawFrame(0));
@@ -331,6 +358,9 @@ TEST_F(KeptFrameWindow, NothingChangedDrawsNothingAndATurningCameraGoesStraightT
     ball->setLocalPosition({-150, 0, 300});
     expectSameAsWhole(drawInPart());
 }
+
+INSTANTIATE_TEST_SUITE_P(Shown, KeptFrameWindow,
+                         ::testing::Values(Shown::IntoTheWindow, Shown::PartsCopiedIn, Shown::CopiedInWhole), nameOf);
 
 }  // namespace
 }  // namespace fp::test

@@ -374,12 +374,13 @@ TEST_F(SceneDrawing, ParticleBurstLightsUpAroundItsEmitter) {
     sparks->lifetime = 10;
     sparks->startColor = {1, 0.5f, 0, 1};
     sparks->endColor = {1, 0.5f, 0, 1};
-    Frame frame = drawFrame(2);
+    app->runFrame();
+    EXPECT_EQ(app->lastStats().particles, 30);
+    Frame frame = drawFrame(1);
     const Rgb centre = frame.at(screenOf(*camera, {0, 0, 300}));
     EXPECT_EQ(centre.r, 255) << "thirty additive sparks saturate red";
     EXPECT_GT(centre.g, 100);
     EXPECT_COLOR(frame.at(screenOf(*camera, {60, 60, 300})), Rgb({0, 0, 0}));
-    EXPECT_EQ(app->lastStats().particles, 30);
 }
 
 // Meshes the game hands over ahead of time are copied to the GPU in the frames before the one

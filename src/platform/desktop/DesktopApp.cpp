@@ -107,7 +107,8 @@ bool DesktopApp::open(const DesktopOptions& options) {
     }
     // Software GL has no vsync to keep to, and a swap there copies the whole frame into the
     // window: copying only what changed saves most of that copy.
-    const bool copiesChanges = isSoftwareRenderer(glString(GL_RENDERER)) && m_subBuffers.attach();
+    const bool copiesChanges =
+        m_options.showByCopyingChanges && isSoftwareRenderer(glString(GL_RENDERER)) && m_subBuffers.attach();
     m_renderer->setWindowKeepsPixels(copiesChanges);
     const bool unpaced = m_options.frames && !m_options.paceLimitedRuns;
     m_pacer = FramePacer(m_options.maxFramesPerSecond);
@@ -257,10 +258,12 @@ bool DesktopApp::runFrame() {
     const bool unchanged = m_renderer->frameUnchanged();
     if (!unchanged) {
         m_renderer->present(0, m_geometry.drawableWidth, m_geometry.drawableHeight);
+        m_windowHoldsLastFrame = m_subBuffers.attached() &&
+                                 m_subBuffers.show(m_window, m_renderer->windowChanges(),
+                                                   m_geometry.drawableWidth, m_geometry.drawableHeight);
         if (!m_subBuffers.attached()) {
             SDL_GL_SwapWindow(m_window);
-        } else if (!m_subBuffers.show(m_window, m_renderer->windowChanges(), m_geometry.drawableWidth,
-                                      m_geometry.drawableHeight)) {
+        } else if (!m_windowHoldsLastFrame) {
             // Swapped while the window was being resized: the next frame is drawn and shown whole.
             m_renderer->setWindowKeepsPixels(true);
             m_renderer->forgetLastFrame();
@@ -289,8 +292,8 @@ int DesktopApp::run() {
 bool DesktopApp::readFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!m_renderer) return false;
     // What was drawn into the window is gone with the swap: the same scene is drawn again
-    // whole (not shown) and read.
-    if (m_renderer->drewIntoWindow()) {
+    // whole (not shown) and read. A window shown by copying what changed keeps it.
+    if (m_renderer->drewIntoWindow() && !m_windowHoldsLastFrame) {
         m_renderer->forgetLastFrame();
         draw();
     }

@@ -38,6 +38,9 @@ struct DesktopOptions {
     // the frame rate cannot afford: there it is off unless asked for here.
     bool multisampleOnSoftwareGl = false;
     bool sound = true;  // open the sound device (else silent)
+    // On software GL under X: frames are shown by copying what changed into the window, which
+    // keeps its pixels, instead of by swapping its buffers (SubBufferPresenter.h).
+    bool showByCopyingChanges = true;
     bool forceCoreProfile = false;  // skip the GLES context and use GL 3.3 core
     std::optional<int> frames;      // stop after this many frames
     bool paceLimitedRuns = false;   // with `frames`: still wait for vsync or the cap
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<GlRenderer> m_renderer;
     // On software GL: frames shown by copying what changed, not by swapping.
     SubBufferPresenter m_subBuffers;
+    bool m_windowHoldsLastFrame = false;  // shown by a copy out of it, not swapped away
     std::shared_ptr<OpenAlMixer> m_mixer;
     SdlInputBridge m_input;
     WindowGeometry m_geometry;

@@ -553,9 +553,13 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         r.limitDrawingToPlan(false);
         glDisable(GL_SCISSOR_TEST);
         if (!r.direct) r.target.resolve();
-        r.keeper.drawn(!r.direct && r.target.samples() == 0);
-        m_stats.keptFrame = !r.direct;
-        m_windowChanges.assign(1, r.wholeFrame());
+        // A window that keeps its pixels is a kept frame itself.
+        r.keeper.drawn(r.direct ? r.windowKeepsPixels : r.target.samples() == 0);
+        m_stats.keptFrame = !r.direct || r.windowKeepsPixels;
+        if (r.direct && r.windowKeepsPixels && !r.plan.whole)
+            m_windowChanges = r.plan.parts;
+        else
+            m_windowChanges.assign(1, r.wholeFrame());
         if (r.direct)
             r.keptFrameInWindow = 0;
         else
@@ -568,7 +572,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
         // The window shows this frame already. Nothing is drawn, so nothing was used: the frame
         // does not count towards the idle time after which GPU copies are freed.
         --r.frame;
-        m_stats.keptFrame = !r.direct;
+        m_stats.keptFrame = !r.direct || r.windowKeepsPixels;
         m_unchanged = true;
     } else {
         r.keeper.forget();
@@ -725,8 +729,9 @@ void GlRenderer::Impl::uploadAhead(GpuPreload& preload) {
 // The window itself when nothing needs an off-screen frame and the plan does not keep the
 // frame, else the off-screen frame (which is the kept frame when not multisampled).
 bool GlRenderer::Impl::bindFrame() {
-    direct = plan.into == FramePlan::Into::Window && options.drawIntoWindow && requestedSamples <= 1 &&
-             windowHasDepthStencil;
+    // A window that keeps its pixels from frame to frame takes every frame: no copy out.
+    direct = (plan.into == FramePlan::Into::Window || windowKeepsPixels) && options.drawIntoWindow &&
+             requestedSamples <= 1 && windowHasDepthStencil;
     if (direct) {
         frameBuffer = 0;
         frameTakesCopies = true;

@@ -42,7 +42,9 @@ struct RenderStats {
     int uploads = 0;      // GPU copies made this frame (meshes, textures, merged batches)
     int stillMeshes = 0;  // meshes copied in from the still backdrop instead of drawn
     bool stillRedrawn = false;  // the still backdrop was drawn again this frame
-    bool keptFrame = false;  // the frame is the kept one (FrameDamage.h), shown by a copy
+    // The frame is a kept one (FrameDamage.h): the off-screen frame, shown by a copy, or a
+    // window that keeps its pixels.
+    bool keptFrame = false;
     float redrawn = 0;       // the share of the frame drawn (1: all of it; 0: none, nothing changed)
 };
 
@@ -94,7 +96,8 @@ public:
     // window keeps its pixels and holds the frame before this one.
     void present(GLuint windowFramebuffer, int windowWidth, int windowHeight);
     // Whether what is drawn or copied into the window stays there from frame to frame (it is
-    // shown by copying boxes of it to the screen, never by swapping its buffers).
+    // shown by copying boxes of it to the screen, never by swapping its buffers). Such a window
+    // is a kept frame itself: frames are drawn into it, in part, and nothing is copied in.
     void setWindowKeepsPixels(bool keeps);
     // What the last frame changed in the window (by present, or drawn straight into it): boxes
     // in pixels, origin at the bottom left.
