@@ -286,6 +286,52 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
     expectSameAsWhole(drawFrame(2));
 }
 
+// Many places fading together (the end of a stage) are too many triangles for one frame's
+// remaking of the copy: the far ones go in in one frame and the near ones in the next, which
+// shows the new colours, as a whole frame does. The frame between still shows the old ones.
+// A change in between has the copy made again at once.
+TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverTwoFrames) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    const auto ball = ballMesh(40, 40, 60);
+    std::vector<MeshRenderer*> places;
+    for (int i = 0; i < 6; ++i) {
+        Node* n = addMesh("Place " + std::to_string(i), ball, {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
+                          unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent));
+        places.push_back(n->getComponent<MeshRenderer>());
+    }
+    const long placeTriangles = 6 * static_cast<long>(ball->triangleCount());
+    ASSERT_GE(placeTriangles, 16000) << "enough to be shared by two frames";
+    const Frame before = drawFrame(StillnessTracker::kSettleFrames + 2);
+    auto fadeTo = [&](float alpha) {
+        for (MeshRenderer* p : places) p->material().color = {0.8f, 0.6f, 0.5f, alpha};
+    };
+    fadeTo(0.5f);
+    const Frame between = drawFrame(1);
+    EXPECT_TRUE(app->lastStats().stillRedrawn);
+    EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the far places alone";
+    int differing = 0;
+    for (int y = 0; y < before.height; ++y)
+        for (int x = 0; x < before.width; ++x) differing += !near(between.at(x, y), before.at(x, y), 2);
+    EXPECT_EQ(differing, 0) << "the frame between shows the copy as it was";
+    app->runFrame();
+    EXPECT_TRUE(app->lastStats().stillRedrawn);
+    EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the near places alone";
+    {
+        SCOPED_TRACE("finished");
+        expectSameAsWhole(drawFrame(0));
+    }
+
+    fadeTo(0.4f);
+    app->runFrame();
+    fadeTo(0.3f);  // before the remaking is finished
+    app->runFrame();
+    SCOPED_TRACE("changed before it was finished");
+    expectSameAsWhole(drawFrame(0));
+    expectSameAsWhole(drawFrame(2));
+}
+
 // While a mover's box covers a place that changes colour (the finished model fading in over its
 // places), the frames still look whole, and so do they once the mover has gone.
 TEST_F(StillTranslucentWindow, APlaceThatChangesUnderAMoverLooksAsInAWholeFrame) {

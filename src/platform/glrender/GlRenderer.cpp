@@ -40,6 +40,10 @@ constexpr uint64_t kCollectEveryFrames = 60;
 constexpr uint64_t kMaxIdleFrames = 600;
 // Meshes bigger than this are drawn alone: merging them would copy much for one call saved.
 constexpr size_t kMaxBatchedVertices = 16384;
+// Making the copy with the still translucent meshes again within a box is shared by two frames
+// from this many triangles on: on software GL each costs its setup on the game's own thread,
+// whatever its size (all the places fading at the end of a stage come to 40-60k).
+constexpr long kSplitRemakeTriangles = 16000;
 constexpr int kUiLayer = 5;
 // GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
 constexpr double kPreloadSecondsPerFrame = 0.001;
@@ -325,6 +329,19 @@ struct GlRenderer::Impl {
     // Where the copy with the translucent members is out of date, waiting to be drawn again
     // until a frame shows it; and this frame's box around the movers, where none of it shows.
     ClipBox translucentStale, moversCover;
+    // A large remaking of the copy with the translucent members is shared by two frames (see
+    // remakeTranslucentIn): the far members go into `stillNext` in one, and in the next they
+    // are copied into the copy and the near ones drawn over them. The frame between shows the
+    // copy as it was.
+    GlStillBuffers stillNext;
+    struct SplitRemake {
+        bool pending = false;
+        ClipBox box;
+        uint64_t frame = 0;   // the frame that drew the far members
+        uint64_t serial = 0;  // the still part they were drawn from
+        Mat4 view{1.0f};
+        size_t farMembers = 0;
+    } split;
     bool placesOverMovers = false;  // this frame's movers are drawn over the copy with the places
     // Coarser copies still to be made ahead of time (see uploadAhead).
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
@@ -361,7 +378,11 @@ struct GlRenderer::Impl {
     void separateStill(const Camera& camera, bool translucentMayJoin);
     bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged);
     void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
-    void drawStillTranslucentIn(const ClipBox& box);
+    std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
+    void drawStillTranslucent(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
+    void remakeTranslucentIn(const ClipBox& box, bool mayShare);
+    bool finishSplitRemake();
+    void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
                          const std::vector<const MeshItem*>& now) const;
@@ -577,6 +598,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
     } else {
         r.keeper.forget();
     }
+    r.dropSplitRemake();
     if (scene)
         if (GpuPreload* preload = scene->engine().service<GpuPreload>()) r.uploadAhead(*preload);
     glBindVertexArray(0);
@@ -621,8 +643,10 @@ void GlRenderer::Impl::planFrame(Scene* scene, const std::vector<Camera*>& camer
     // A mesh whose data changed may lie beyond its bounds, which whoever changed it may not
     // have worked out again: the whole frame is drawn once.
     const bool meshChanged = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return i.fresh; });
-    const std::vector<ClipBox> changed =
+    std::vector<ClipBox> changed =
         meshChanged ? std::vector<ClipBox>{{0, 0, frameWidth, frameHeight}} : changedBetween(lastRecord, record);
+    // Where a split remaking of the still copy ends this frame, it shows now.
+    if (split.pending) changed.push_back(split.box);
     const bool keeping = options.redrawOnlyWhatChanged && requestedSamples <= 1;
     plan = keeper.plan(changed, frameWidth, frameHeight, keeping);
 }
@@ -1371,6 +1395,8 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
         stillUnavailable = true;
         stillBuffers.release();
         stillWithTranslucent.release();
+        stillNext.release();
+        split = {};
         reportOnce(this, "the still backdrop cannot be copied into this frame: every frame is drawn whole");
         glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
         return false;
@@ -1433,23 +1459,77 @@ void GlRenderer::Impl::redrawStillOpaqueIn(const Camera& camera, const ClipBox& 
     applyClip(-1);
 }
 
-// The still translucent meshes that reach into `box`, drawn within it, back to front, each
-// alone (a changing set makes no merged buffers).
-void GlRenderer::Impl::drawStillTranslucentIn(const ClipBox& box) {
-    clips.push_back(box);
-    const int boxClip = static_cast<int>(clips.size()) - 1;
+// The still translucent meshes that reach into `box`, back to front.
+std::vector<const MeshItem*> GlRenderer::Impl::stillTranslucentIn(const ClipBox& box) const {
     std::vector<const MeshItem*> list;
     for (const MeshItem* item : stillTransparent)
         if (boxesMeet(screenBox(*item), box)) list.push_back(item);
     sortBackToFront(list);
+    return list;
+}
+
+// Members [from, to) of `list`, drawn within `box`, each alone (a changing set makes no merged
+// buffers), into the buffers bound.
+void GlRenderer::Impl::drawStillTranslucent(const std::vector<const MeshItem*>& list, size_t from, size_t to,
+                                            const ClipBox& box) {
+    clips.push_back(box);
+    const int boxClip = static_cast<int>(clips.size()) - 1;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    for (const MeshItem* item : list) {
-        MeshItem inBox = *item;
+    for (size_t i = from; i < to && i < list.size(); ++i) {
+        MeshItem inBox = *list[i];
         inBox.clip = boxClip;
         drawSingle(inBox);
     }
     glDepthMask(GL_TRUE);
     applyClip(-1);
+}
+
+// Makes the copy with the translucent members again within `box`: at once, or, when that
+// means many triangles (all the places fading together at the end of a stage), the far half
+// now into `stillNext` and the near half in the next frame (finishSplitRemake). The change
+// then shows a frame later, whole, and no frame pays for all of it. Not `mayShare`: at once
+// (a remaking that was to be shared met another change, which must not wait again).
+void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
+    const std::vector<const MeshItem*> list = stillTranslucentIn(box);
+    long triangles = 0;
+    for (const MeshItem* item : list) triangles += item->gpu->indexCount / 3;
+    stats.stillRedrawn = true;
+    if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight)) {
+        stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
+        stillWithTranslucent.bindForDrawing();
+        drawStillTranslucent(list, 0, list.size(), box);
+        return;
+    }
+    size_t far = 0;  // the far members, until half the triangles
+    for (long drawn = 0; far < list.size() && drawn * 2 < triangles; ++far) drawn += list[far]->gpu->indexCount / 3;
+    stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
+    stillNext.bindForDrawing();
+    drawStillTranslucent(list, 0, far, box);
+    split = {true, box, frame, still.serial(), cam.viewProjection, far};
+}
+
+// The frame after a split remaking began, when nothing still changed since: the far members
+// are copied in and the near ones drawn over them. False (and nothing drawn) otherwise.
+bool GlRenderer::Impl::finishSplitRemake() {
+    const SplitRemake done = split;
+    split = {};
+    if (done.frame + 1 != frame || done.serial != still.serial() || done.view != cam.viewProjection) return false;
+    const std::vector<const MeshItem*> list = stillTranslucentIn(done.box);
+    stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), done.box.x, done.box.y, done.box.width, done.box.height);
+    stillWithTranslucent.bindForDrawing();
+    drawStillTranslucent(list, done.farMembers, list.size(), done.box);
+    stats.stillRedrawn = true;
+    return true;
+}
+
+// A split remaking not finished in the frame after it began: the copy it was to mend is out
+// of date, and is made again whole when next used.
+void GlRenderer::Impl::dropSplitRemake() {
+    if (!split.pending || split.frame == frame) return;
+    split = {};
+    stillWithTranslucent.forget();
 }
 
 // The copy with the translucent members: the opaque copy with them blended over it, back to
@@ -1458,6 +1538,7 @@ void GlRenderer::Impl::drawStillTranslucentIn(const ClipBox& box) {
 bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged) {
     ClipBox box = opaqueChanged;
     if (!stillWithTranslucent.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
+        split = {};  // the copy is made again whole
         if (!stillWithTranslucent.prepare(frameWidth, frameHeight)) {
             reportOnce(&stillWithTranslucent, "no buffers for the still translucent meshes: they are drawn every frame");
             return false;
@@ -1468,6 +1549,21 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     }
     bakedTranslucent = boxesOf(stillTransparent);
     box = unite(box, translucentStale);
+    // A split remaking begun in the last frame is finished first, unless something changed
+    // since: its box is then made again with the rest, at once.
+    bool mayShare = true;
+    if (split.pending) {
+        const ClipBox begun = split.box;
+        if (!(box.width > 0 && box.height > 0) && finishSplitRemake()) {
+            stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
+            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+            glViewport(0, 0, frameWidth, frameHeight);
+            return true;
+        }
+        split = {};
+        box = unite(box, begun);
+        mayShare = false;
+    }
     // Within the box around the movers this frame starts from the opaque copy and draws the
     // translucent pass whole: while that box covers what is out of date (the places fading
     // under the finished model, say), the copy can wait. (Movers that cover what is under them
@@ -1475,14 +1571,8 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     translucentStale = {};
     if (!placesOverMovers && contains(moversCover, box))
         translucentStale = box;
-    else if (box.width > 0 && box.height > 0) {
-        stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
-        stillWithTranslucent.bindForDrawing();
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        drawStillTranslucentIn(box);
-        stats.stillRedrawn = true;
-    }
+    else if (box.width > 0 && box.height > 0)
+        remakeTranslucentIn(box, mayShare);
     stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
