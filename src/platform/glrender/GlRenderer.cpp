@@ -381,7 +381,7 @@ struct GlRenderer::Impl {
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
     void drawStillTranslucent(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare);
-    bool finishSplitRemake();
+    bool finishSplitRemake(const SplitRemake& done);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
@@ -1512,9 +1512,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
 
 // The frame after a split remaking began, when nothing still changed since: the far members
 // are copied in and the near ones drawn over them. False (and nothing drawn) otherwise.
-bool GlRenderer::Impl::finishSplitRemake() {
-    const SplitRemake done = split;
-    split = {};
+bool GlRenderer::Impl::finishSplitRemake(const SplitRemake& done) {
     if (done.frame + 1 != frame || done.serial != still.serial() || done.view != cam.viewProjection) return false;
     const std::vector<const MeshItem*> list = stillTranslucentIn(done.box);
     stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), done.box.x, done.box.y, done.box.width, done.box.height);
@@ -1553,16 +1551,12 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     // since: its box is then made again with the rest, at once.
     bool mayShare = true;
     if (split.pending) {
-        const ClipBox begun = split.box;
-        if (!(box.width > 0 && box.height > 0) && finishSplitRemake()) {
-            stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
-            glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-            glViewport(0, 0, frameWidth, frameHeight);
-            return true;
+        const bool nothingElseChanged = !(box.width > 0 && box.height > 0);
+        if (!nothingElseChanged || !finishSplitRemake(split)) {
+            box = unite(box, split.box);
+            mayShare = false;
         }
         split = {};
-        box = unite(box, begun);
-        mayShare = false;
     }
     // Within the box around the movers this frame starts from the opaque copy and draws the
     // translucent pass whole: while that box covers what is out of date (the places fading
