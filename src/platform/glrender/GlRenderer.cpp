@@ -409,6 +409,7 @@ struct GlRenderer::Impl {
     void drawTransparent(std::vector<const MeshItem*>& list);
     void drawRun(const std::vector<const MeshItem*>& run, bool keepOrder);
     void drawSingle(const MeshItem& item, MeshProgram* forced = nullptr);
+    const GpuMesh* drawnMesh(const MeshItem& item);
     void drawMerged(const std::vector<const MeshItem*>& chunk, bool keepOrder);
     bool bindJoints(MeshProgram& p, const MeshItem& item);
     void drawOutlines();
@@ -1487,14 +1488,15 @@ void GlRenderer::Impl::drawStillTranslucent(const std::vector<const MeshItem*>& 
 }
 
 // Makes the copy with the translucent members again within `box`: at once, or, when that
-// means many triangles (all the places fading together at the end of a stage), the far half
-// now into `stillNext` and the near half in the next frame (finishSplitRemake). The change
+// means many triangles (all the places fading together at the end of a stage), the far ones
+// now into `stillNext` and the near ones in the next frame (finishSplitRemake). The change
 // then shows a frame later, whole, and no frame pays for all of it. Not `mayShare`: at once
 // (a remaking that was to be shared met another change, which must not wait again).
 void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     const std::vector<const MeshItem*> list = stillTranslucentIn(box);
+    std::vector<long> trianglesOf;
     long triangles = 0;
-    for (const MeshItem* item : list) triangles += item->gpu->indexCount / 3;
+    for (const MeshItem* item : list) triangles += trianglesOf.emplace_back(drawnMesh(*item)->indexCount / 3);
     stats.stillRedrawn = true;
     if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight)) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
@@ -1502,8 +1504,10 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
         drawStillTranslucent(list, 0, list.size(), box);
         return;
     }
-    size_t far = 0;  // the far members, until half the triangles
-    for (long drawn = 0; far < list.size() && drawn * 2 < triangles; ++far) drawn += list[far]->gpu->indexCount / 3;
+    // The far members, until three fifths of the triangles: the second frame also copies them
+    // in and draws the box again in the frame.
+    size_t far = 0;
+    for (long drawn = 0; far < list.size() && drawn * 5 < triangles * 3; ++far) drawn += trianglesOf[far];
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
     drawStillTranslucent(list, 0, far, box);
@@ -1771,6 +1775,13 @@ bool GlRenderer::Impl::bindJoints(MeshProgram& p, const MeshItem& item) {
     return true;
 }
 
+// The copy drawSingle draws: the mesh, or the coarser one its size on screen allows.
+const GpuMesh* GlRenderer::Impl::drawnMesh(const MeshItem& item) {
+    if (item.detail >= 0)
+        if (const GpuMesh* coarser = meshes.get(lods.choose(item.source, item.detail, frame), frame)) return coarser;
+    return item.gpu;
+}
+
 void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
     MeshProgram* p = forced;
     if (!p) p = item.skinned ? &skinned : &plain;
@@ -1785,9 +1796,7 @@ void GlRenderer::Impl::drawSingle(const MeshItem& item, MeshProgram* forced) {
     appendRows(item.world, slotData);
     appendColor(item.material->color, slotData);
     glUniform4fv(p->slots, shaders::kVec4PerSlot, slotData.data());
-    const GpuMesh* gpu = item.gpu;
-    if (item.detail >= 0)
-        if (const GpuMesh* coarser = meshes.get(lods.choose(item.source, item.detail, frame), frame)) gpu = coarser;
+    const GpuMesh* gpu = drawnMesh(item);
     glBindVertexArray(gpu->vao);
     ClipBox reach = screenBox(item);
     if ((p == &outline || p == &outlineSkinned) && item.outline) {
