@@ -182,10 +182,7 @@ void DesktopApp::updateGeometry() {
     }
     const bool resized = m_framesRun > 0 && (m_geometry.drawableWidth != before.drawableWidth ||
                                              m_geometry.drawableHeight != before.drawableHeight);
-    if (resized) {
-        m_subBuffers.windowResized(m_window);
-        if (m_renderer) m_renderer->setWindowKeepsPixels(m_subBuffers.attached());
-    }
+    if (resized) m_subBuffers.windowResized(m_window);  // the resized frame is drawn and shown whole
     m_engine.screen() = {std::max(m_geometry.drawableWidth, 1), std::max(m_geometry.drawableHeight, 1)};
 }
 
@@ -265,7 +262,6 @@ bool DesktopApp::runFrame() {
             SDL_GL_SwapWindow(m_window);
         } else if (!m_windowHoldsLastFrame) {
             // Swapped while the window was being resized: the next frame is drawn and shown whole.
-            m_renderer->setWindowKeepsPixels(true);
             m_renderer->forgetLastFrame();
         }
     }

@@ -379,7 +379,7 @@ struct GlRenderer::Impl {
     bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged);
     void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
-    void drawStillTranslucent(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
+    void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare);
     bool finishSplitRemake(const SplitRemake& done);
     void dropSplitRemake();
@@ -1471,8 +1471,8 @@ std::vector<const MeshItem*> GlRenderer::Impl::stillTranslucentIn(const ClipBox&
 
 // Members [from, to) of `list`, drawn within `box`, each alone (a changing set makes no merged
 // buffers), into the buffers bound.
-void GlRenderer::Impl::drawStillTranslucent(const std::vector<const MeshItem*>& list, size_t from, size_t to,
-                                            const ClipBox& box) {
+void GlRenderer::Impl::drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to,
+                                                   const ClipBox& box) {
     clips.push_back(box);
     const int boxClip = static_cast<int>(clips.size()) - 1;
     glEnable(GL_DEPTH_TEST);
@@ -1501,7 +1501,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight)) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
-        drawStillTranslucent(list, 0, list.size(), box);
+        drawStillTranslucentMembers(list, 0, list.size(), box);
         return;
     }
     // The far members, until three fifths of the triangles: the second frame also copies them
@@ -1510,7 +1510,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     for (long drawn = 0; far < list.size() && drawn * 5 < triangles * 3; ++far) drawn += trianglesOf[far];
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
-    drawStillTranslucent(list, 0, far, box);
+    drawStillTranslucentMembers(list, 0, far, box);
     split = {true, box, frame, still.serial(), cam.viewProjection, far};
 }
 
@@ -1521,7 +1521,7 @@ bool GlRenderer::Impl::finishSplitRemake(const SplitRemake& done) {
     const std::vector<const MeshItem*> list = stillTranslucentIn(done.box);
     stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), done.box.x, done.box.y, done.box.width, done.box.height);
     stillWithTranslucent.bindForDrawing();
-    drawStillTranslucent(list, done.farMembers, list.size(), done.box);
+    drawStillTranslucentMembers(list, done.farMembers, list.size(), done.box);
     stats.stillRedrawn = true;
     return true;
 }

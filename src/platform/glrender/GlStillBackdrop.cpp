@@ -1,7 +1,6 @@
 #include "platform/glrender/GlStillBackdrop.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace fp {
 
@@ -70,18 +69,6 @@ void GlStillBuffers::release() {
     m_framebuffer = m_color = m_depth = 0;
     m_width = m_height = 0;
     m_drawn = false;
-}
-
-void GlStillBuffers::swap(GlStillBuffers& other) noexcept {
-    std::swap(m_width, other.m_width);
-    std::swap(m_height, other.m_height);
-    std::swap(m_framebuffer, other.m_framebuffer);
-    std::swap(m_color, other.m_color);
-    std::swap(m_depth, other.m_depth);
-    std::swap(m_drawn, other.m_drawn);
-    std::swap(m_serial, other.m_serial);
-    std::swap(m_viewProjection, other.m_viewProjection);
-    std::swap(m_clearColor, other.m_clearColor);
 }
 
 bool GlStillBuffers::prepare(int width, int height) {

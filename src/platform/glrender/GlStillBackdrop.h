@@ -102,7 +102,6 @@ public:
     void copyBoxTo(GLuint framebuffer, int x, int y, int width, int height, bool withColor = true) const;
     GLuint framebuffer() const { return m_framebuffer; }
     void release();
-    void swap(GlStillBuffers& other) noexcept;
 
     // What the buffers show: the still part's serial, the camera's view and the frame size
     // they were drawn for.
