@@ -1675,13 +1675,16 @@ void GlRenderer::Impl::drawElements(GLsizei count, long triangles, const ClipBox
 // own clears and copies (of the still backdrop's clear stencil) keep it.
 void GlRenderer::Impl::maskOutsideParts() {
     if (!limitToPlan) return;
-    const ClipBox all = around(plan.parts);
     glEnable(GL_SCISSOR_TEST);
     glStencilMask(0xFF);
-    glScissor(all.x, all.y, all.width, all.height);
-    glClearStencil(static_cast<GLint>(kOutsideParts));
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glClearStencil(0);
+    // Beyond the box around the parts the scissor keeps everything out; one part is that box.
+    if (plan.parts.size() > 1) {
+        const ClipBox all = around(plan.parts);
+        glScissor(all.x, all.y, all.width, all.height);
+        glClearStencil(static_cast<GLint>(kOutsideParts));
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glClearStencil(0);
+    }
     for (const ClipBox& part : plan.parts) {
         glScissor(part.x, part.y, part.width, part.height);
         glClear(GL_STENCIL_BUFFER_BIT);
