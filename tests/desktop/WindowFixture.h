@@ -50,6 +50,13 @@ struct Frame {
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
     }
     Rgb at(Vec2 p) const { return at(static_cast<int>(p.x), static_cast<int>(p.y)); }
+    // How many pixels differ from `other`'s (of the same size) by more than `tolerance`.
+    int differingFrom(const Frame& other, int tolerance) const {
+        int n = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) n += near(at(x, y), other.at(x, y), tolerance) ? 0 : 1;
+        return n;
+    }
     int count(const Rgb& color, int tolerance = 6) const {
         int n = 0;
         for (int y = 0; y < height; ++y)
@@ -124,14 +131,7 @@ protected:
     void expectSameAsWhole(const Frame& frame) {
         const Frame whole = drawWholeAgain();
         ASSERT_EQ(whole.rgba.size(), frame.rgba.size());
-        int differing = 0;
-        for (size_t i = 0; i < whole.rgba.size(); i += 4)
-            for (size_t c = 0; c < 3; ++c)
-                if (std::abs(int(whole.rgba[i + c]) - int(frame.rgba[i + c])) > 2) {
-                    ++differing;
-                    break;
-                }
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(frame.differingFrom(whole, 2), 0);
     }
 
     // The puzzle's view: at the origin looking along +z, 60 degrees vertically.

@@ -185,18 +185,18 @@ protected:
         }
     }
 
-    // What the window holds (it is never swapped) is `frame`, to a shade of rounding (a frame
-    // drawn into the window and the same frame drawn again to be read round alike but not
-    // always the same).
-    void expectWindowHolds(const Frame& frame) {
+    // Drawn off-screen with its parts copied into the window (never swapped), `frame`, just
+    // read, is what the window holds too, to a shade of rounding (a frame drawn into the window
+    // and drawn again to be read round alike, not always the same). A frame drawn into the
+    // window was read from it: there is nothing to compare (whether it shows what a whole frame
+    // shows is asked with expectSameAsWhole, which makes the next frame whole).
+    void expectWindowHoldsWhatWasCopiedIn(const Frame& frame) {
+        if (GetParam() != Shown::PartsCopiedIn) return;
         Frame window;
         window.width = frame.width;
         window.height = frame.height;
         ASSERT_TRUE(GlFrameTarget::readFramebuffer(0, window.width, window.height, window.rgba));
-        int differing = 0;
-        for (int y = 0; y < frame.height; ++y)
-            for (int x = 0; x < frame.width; ++x) differing += !near(window.at(x, y), frame.at(x, y), 2);
-        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(window.differingFrom(frame, 2), 0);
     }
 
     Node* ball = nullptr;
@@ -288,7 +288,7 @@ TEST_P(KeptFrameWindow, OnlyThePartsDrawnAgainAreShownYetTheWindowHoldsTheWholeF
         if (step > 0 && app->timesUncovered() == uncovered) {
             EXPECT_LT(copied, long{kept.width} * kept.height / 2);
         }
-        expectWindowHolds(kept);
+        expectWindowHoldsWhatWasCopiedIn(kept);
         EXPECT_EQ(app->renderer().drewIntoWindow(), GetParam() == Shown::IntoTheWindow);
     }
     expectSameAsWhole(drawFrame(0));
@@ -297,7 +297,9 @@ TEST_P(KeptFrameWindow, OnlyThePartsDrawnAgainAreShownYetTheWindowHoldsTheWholeF
     ball->setLocalPosition({100, -100, 300});
     app->redraw();
     ball->setLocalPosition({120, -100, 300});
-    expectWindowHolds(drawFrame(1));
+    const Frame afterTheUnshown = drawFrame(1);
+    expectWindowHoldsWhatWasCopiedIn(afterTheUnshown);
+    expectSameAsWhole(afterTheUnshown);
     // Resized, the window is sized anew before it is copied into (a box beyond its old size
     // would be an X error, which ends the game).
     for (const auto& [width, height] : {std::pair{1400, 800}, std::pair{900, 500}}) {
@@ -306,7 +308,7 @@ TEST_P(KeptFrameWindow, OnlyThePartsDrawnAgainAreShownYetTheWindowHoldsTheWholeF
         ball->setLocalPosition({static_cast<float>(width) / 10, 0, 300});
         const Frame f = drawFrame(2);
         ASSERT_EQ(f.width, width);
-        expectWindowHolds(f);
+        expectWindowHoldsWhatWasCopiedIn(f);
         ball->setLocalPosition({static_cast<float>(width) / 10 + 20, 0, 300});
         expectSameAsWhole(drawInPart());
     }

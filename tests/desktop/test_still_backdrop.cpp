@@ -311,10 +311,7 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverTwoFrame
     const Frame between = drawFrame(1);
     EXPECT_TRUE(app->lastStats().stillRedrawn);
     EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the far places alone";
-    int differing = 0;
-    for (int y = 0; y < before.height; ++y)
-        for (int x = 0; x < before.width; ++x) differing += !near(between.at(x, y), before.at(x, y), 2);
-    EXPECT_EQ(differing, 0) << "the frame between shows the copy as it was";
+    EXPECT_EQ(between.differingFrom(before, 2), 0) << "the frame between shows the copy as it was";
     app->runFrame();
     EXPECT_TRUE(app->lastStats().stillRedrawn);
     EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the near places alone";
