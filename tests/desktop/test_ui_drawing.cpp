@@ -131,6 +131,30 @@ TEST_F(UiDrawing, PictureIsTintedAndTheRightWayUp) {
     EXPECT_COLOR(frame.at(c + pixelOf({50, -50})), Rgb({128, 64, 191}));  // half of (255, 128, 128) over blue
 }
 
+// A small all-white picture stands for "no picture" (a fade's black screen): it draws its tint
+// alone. One clear texel makes it a picture like any other.
+TEST_F(UiDrawing, APlainWhitePictureShowsItsTintAndANearlyWhiteOneItsTexels) {
+    SKIP_WITHOUT_WINDOW();
+    buildCanvas();
+    auto white = std::make_shared<Texture>();
+    white->name = "white";
+    white->width = white->height = 4;
+    white->rgba.assign(4 * 4 * 4, 255);
+    auto holed = std::make_shared<Texture>(*white);
+    holed->name = "white with a clear corner";
+    holed->rgba[3] = 0;  // the top left texel
+    Image* plain = addImage("Plain", {0, 0}, {0, 0}, {100, 100}, {200, 200}, {1, 0.5f, 0.5f, 0.5f});
+    plain->sprite = white;
+    Image* corner = addImage("Corner", {0, 0}, {0, 0}, {400, 100}, {200, 200}, {1, 0.5f, 0.5f, 0.5f});
+    corner->sprite = holed;
+    Frame frame = drawFrame();
+    const Rgb tinted({128, 64, 191});  // half of (255, 128, 128) over blue
+    EXPECT_COLOR(frame.at(pixelOf({200, 200})), tinted);
+    EXPECT_COLOR(frame.at(pixelOf({110, 290})), tinted) << "the plain picture's top left";
+    EXPECT_COLOR(frame.at(pixelOf({500, 200})), tinted);
+    EXPECT_COLOR(frame.at(pixelOf({410, 290})), kBackground) << "the clear texel";
+}
+
 TEST_F(UiDrawing, ShrunkPictureShowsItsAverageAndClearTexelsDoNotDarkenIt) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();

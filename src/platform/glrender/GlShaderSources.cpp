@@ -213,6 +213,12 @@ layout(location = 0) out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+const char* const kUiSolidFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 const char* const kUiGlyphFragment = R"(
 in vec2 vUv;
 in vec4 vColor;

@@ -23,5 +23,8 @@ extern const char* const kUiVertex;
 // shade every picture's pixel through the glyph's edge as well behind a branch.
 extern const char* const kUiPictureFragment;
 extern const char* const kUiGlyphFragment;
+// An image without a picture (a fade's black screen, a tint) is its colour alone: sampling a
+// white texel for each of a screenful of pixels costs software GL more than the blending.
+extern const char* const kUiSolidFragment;
 
 }  // namespace fp::shaders

@@ -48,6 +48,17 @@ void glyphQuads(const Text& text, std::vector<Vec2>& positions, std::vector<Vec2
     }
 }
 
+// A picture with nothing in it but opaque white draws as its image's colour alone. Only small
+// ones are looked at: such a picture is a stand-in for "no picture", and a large one is art.
+bool isPlainWhite(const std::shared_ptr<Texture>& picture) {
+    constexpr int kMostTexelsLookedAt = 16 * 16;
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->width * picture->height > kMostTexelsLookedAt ||
+        picture->rgba.size() != static_cast<size_t>(picture->width) * picture->height * 4)
+        return false;
+    return std::all_of(picture->rgba.begin(), picture->rgba.end(), [](uint8_t v) { return v == 255; });
+}
+
 }  // namespace
 
 GlUiPass::~GlUiPass() {
@@ -59,7 +70,8 @@ GlUiPass::~GlUiPass() {
 
 bool GlUiPass::init(GlslDialect dialect) {
     if (!m_pictures.build(dialect, "ui pictures", "", shaders::kUiVertex, shaders::kUiPictureFragment, m_log) ||
-        !m_glyphs.build(dialect, "ui glyphs", "", shaders::kUiVertex, shaders::kUiGlyphFragment, m_log))
+        !m_glyphs.build(dialect, "ui glyphs", "", shaders::kUiVertex, shaders::kUiGlyphFragment, m_log) ||
+        !m_solid.build(dialect, "ui solid colour", "", shaders::kUiVertex, shaders::kUiSolidFragment, m_log))
         return false;
     for (GlProgram* program : {&m_pictures, &m_glyphs}) {
         program->use();
@@ -244,6 +256,7 @@ void GlUiPass::addTriangles(const void* who, const Node& node, const std::vector
     e.source = picture;
     e.sourceVersion = picture ? picture->version : 0;
     e.glyphs = glyphs;
+    e.solid = !glyphs && (!picture || isPlainWhite(picture));
     e.clip = clip;
     const size_t firstVertex = vertices.size();
     e.firstVertex = firstVertex;
@@ -325,7 +338,8 @@ UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const std::vector<ClipBo
     boxes.reserve(build.elements.size());
     for (const Element& e : build.elements) {
         const uint64_t look = (static_cast<uint64_t>(e.texture) << 20) ^ static_cast<uint64_t>(e.clip) ^
-                              (e.glyphs ? 1ull << 62 : 0) ^ (e.minified ? 1ull << 61 : 0);
+                              (e.glyphs ? 1ull << 62 : 0) ^ (e.minified ? 1ull << 61 : 0) ^
+                              (e.solid ? 1ull << 60 : 0);
         boxes.push_back({look, e.min, e.max});
     }
     const std::vector<size_t> order = planUiDrawOrder(boxes);
@@ -367,7 +381,7 @@ UiPassStats GlUiPass::draw(size_t slot, bool depthTest, const std::vector<ClipBo
     const GlProgram* program = nullptr;
     for (const Run& run : runs) {
         const Element& e = build.elements[run.element];
-        const GlProgram* wanted = e.glyphs ? &m_glyphs : &m_pictures;
+        const GlProgram* wanted = e.glyphs ? &m_glyphs : e.solid ? &m_solid : &m_pictures;
         if (wanted != program) {
             program = wanted;
             program->use();

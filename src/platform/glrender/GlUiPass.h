@@ -67,6 +67,7 @@ private:
         std::shared_ptr<const Texture> source;  // what `texture` holds, and its version then
         uint64_t sourceVersion = 0;
         bool glyphs = false;  // distance-field glyphs, not a picture
+        bool solid = false;   // no picture: its colour alone
         // Drawn smaller than its picture somewhere, so sampled from the picture's mipmaps; the
         // rest are sampled from the picture itself, which is what mipmapping gives them anyway.
         bool minified = true;
@@ -97,7 +98,7 @@ private:
 
     Log& m_log;
     GlTextureCache& m_textures;
-    GlProgram m_pictures, m_glyphs;
+    GlProgram m_pictures, m_glyphs, m_solid;
     GLuint m_vao = 0, m_vertexBuffer = 0, m_indexBuffer = 0;
     GLuint m_unmipmapped = 0;  // a sampler that reads the picture itself, bilinear
     // Per build.
