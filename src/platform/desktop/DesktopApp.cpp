@@ -20,6 +20,17 @@ constexpr int kMaxWindowSize = 16384;
 
 int clampSize(int v, int fallback) { return v >= kMinWindowSize && v <= kMaxWindowSize ? v : fallback; }
 
+// How Mesa's software GL lays out a window's pixels: rows from the top down (a framebuffer
+// asks for that with GL_MESA_framebuffer_flip_y), BGRA where GLES can make such a buffer.
+BufferLayout windowBufferLayout(bool gles) {
+    BufferLayout layout;
+    if (!SDL_GL_ExtensionSupported("GL_MESA_framebuffer_flip_y")) return layout;
+    layout.setFramebufferParameter = reinterpret_cast<void (*)(GLenum, GLenum, GLint)>(
+        SDL_GL_GetProcAddress("glFramebufferParameteriMESA"));
+    layout.bgra = gles && SDL_GL_ExtensionSupported("GL_EXT_texture_format_BGRA8888");
+    return layout;
+}
+
 void setContextAttributes(bool gles, bool depthAndStencil) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
@@ -99,17 +110,17 @@ bool DesktopApp::open(const DesktopOptions& options) {
         log.write("window: software GL: drawing without multisampling to keep the frame rate");
         samples = 0;
     }
-    m_renderer = std::make_unique<GlRenderer>(log);
-    if (!m_renderer->init(m_gles ? GlslDialect::Es300 : GlslDialect::Core330, samples)) {
-        log.write("window: the renderer cannot start on " + m_glVersion);
-        close();
-        return false;
-    }
     // Software GL has no vsync to keep to, and a swap there copies the whole frame into the
     // window: copying only what changed saves most of that copy.
     const bool copiesChanges =
         m_options.showByCopyingChanges && isSoftwareRenderer(glString(GL_RENDERER)) && m_subBuffers.attach();
-    m_renderer->setWindowKeepsPixels(copiesChanges);
+    m_renderer = std::make_unique<GlRenderer>(log);
+    if (!m_renderer->init(m_gles ? GlslDialect::Es300 : GlslDialect::Core330, samples, copiesChanges,
+                          copiesChanges ? windowBufferLayout(m_gles) : BufferLayout{})) {
+        log.write("window: the renderer cannot start on " + m_glVersion);
+        close();
+        return false;
+    }
     const bool unpaced = m_options.frames && !m_options.paceLimitedRuns;
     m_pacer = FramePacer(m_options.maxFramesPerSecond);
     const bool vsync = m_options.vsync && !unpaced && !copiesChanges && SDL_GL_SetSwapInterval(1) == 0;

@@ -282,6 +282,12 @@ struct GlRenderer::Impl {
     // Whether the window keeps its pixels from frame to frame; how many frames were drawn
     // into the kept frame; which of them the window holds (0: none of them).
     bool windowKeepsPixels = false;
+    BufferLayout windowLayout;  // how the window's pixels lie in memory
+    // Every frame goes straight into the window: the still copies are laid out like it then.
+    bool framesGoIntoTheWindow() const {
+        return windowKeepsPixels && options.drawIntoWindow && requestedSamples <= 1 && windowHasDepthStencil;
+    }
+    BufferLayout stillLayout() const { return framesGoIntoTheWindow() ? windowLayout : BufferLayout{}; }
     uint64_t keptFramesDrawn = 0;
     uint64_t keptFrameInWindow = 0;
     bool frameTakesCopies = false;  // single-sampled: buffers can be copied into it
@@ -440,12 +446,6 @@ void GlRenderer::forgetLastFrame() {
     m_impl->keptFrameInWindow = 0;
 }
 
-void GlRenderer::setWindowKeepsPixels(bool keeps) {
-    if (!m_impl) return;
-    m_impl->windowKeepsPixels = keeps;
-    m_impl->keptFrameInWindow = 0;
-}
-
 namespace {
 bool windowHasDepthAndStencil() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -460,10 +460,10 @@ bool windowHasDepthAndStencil() {
 // tenth of a second on llvmpipe, which sets their memory up on first use; later copies cost a
 // few milliseconds. So the buffers are made at the window's size and copied from once here,
 // not in the first frame that starts from the still backdrop.
-void warmUpStillBackdropCopy(GlStillBuffers& buffers) {
+void warmUpStillBackdropCopy(GlStillBuffers& buffers, const BufferLayout& layout) {
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] <= 0 || viewport[3] <= 0 || !buffers.prepare(viewport[2], viewport[3])) return;
+    if (viewport[2] <= 0 || viewport[3] <= 0 || !buffers.prepare(viewport[2], viewport[3], layout)) return;
     buffers.bindForDrawing();
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
@@ -489,14 +489,25 @@ void warmUpKeptFrame(GlFrameTarget& target) {
 }
 }  // namespace
 
-bool GlRenderer::init(GlslDialect dialect, int samples) {
+void GlRenderer::setWindowKeepsPixels(bool keeps) {
+    if (!m_impl) return;
+    m_impl->windowKeepsPixels = keeps;
+    m_impl->keptFrameInWindow = 0;
+}
+
+bool GlRenderer::init(GlslDialect dialect, int samples, bool windowKeepsPixels, const BufferLayout& windowLayout) {
     m_impl = std::make_unique<Impl>(m_log, m_lighting, m_options, m_stats);
-    m_impl->dialect = dialect;
-    m_impl->requestedSamples = samples;
-    m_impl->windowHasDepthStencil = windowHasDepthAndStencil();
-    if (m_impl->windowHasDepthStencil && samples <= 1) {
-        warmUpStillBackdropCopy(m_impl->stillBuffers);
-        warmUpStillBackdropCopy(m_impl->stillWithTranslucent);
+    Impl& r = *m_impl;
+    r.dialect = dialect;
+    r.requestedSamples = samples;
+    r.windowHasDepthStencil = windowHasDepthAndStencil();
+    r.windowKeepsPixels = windowKeepsPixels;
+    r.windowLayout = windowLayout;
+    if (r.windowHasDepthStencil && samples <= 1) {
+        warmUpStillBackdropCopy(r.stillBuffers, r.stillLayout());
+        warmUpStillBackdropCopy(r.stillWithTranslucent, r.stillLayout());
+        if (r.stillBuffers.laidOutLikeTheWindow())
+            m_log.write("renderer: the still backdrop lies in memory like the window: it is copied in as plain memory");
     }
     if (samples <= 1) warmUpKeptFrame(m_impl->target);
     m_impl->textures.createDefaults();
@@ -1352,7 +1363,7 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     bool redrawn = false;
     ClipBox opaqueChanged;
     if (!stillBuffers.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
-        if (!stillBuffers.prepare(frameWidth, frameHeight)) {
+        if (!stillBuffers.prepare(frameWidth, frameHeight, stillLayout())) {
             stillUnavailable = true;
             reportOnce(this, "no buffers for the still backdrop: every frame is drawn whole");
             limitDrawingToPlan(true);
@@ -1498,7 +1509,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     long triangles = 0;
     for (const MeshItem* item : list) triangles += trianglesOf.emplace_back(drawnMesh(*item)->indexCount / 3);
     stats.stillRedrawn = true;
-    if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight)) {
+    if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight, stillLayout())) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
         drawStillTranslucentMembers(list, 0, list.size(), box);
@@ -1541,7 +1552,7 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     ClipBox box = opaqueChanged;
     if (!stillWithTranslucent.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
         split = {};  // the copy is made again whole
-        if (!stillWithTranslucent.prepare(frameWidth, frameHeight)) {
+        if (!stillWithTranslucent.prepare(frameWidth, frameHeight, stillLayout())) {
             reportOnce(&stillWithTranslucent, "no buffers for the still translucent meshes: they are drawn every frame");
             return false;
         }

@@ -23,6 +23,7 @@
 #include "platform/core/Math.h"
 #include "platform/glrender/FrameDamage.h"
 #include "platform/glrender/Gl.h"
+#include "platform/glrender/GlStillBackdrop.h"
 
 namespace fp {
 
@@ -87,7 +88,9 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Needs the context current. Builds the shaders; false (and log lines) when it cannot.
-    bool init(GlslDialect dialect, int samples = 4);
+    // `windowKeepsPixels`: see setWindowKeepsPixels; `windowLayout`: how the window's pixels
+    // lie in memory, for the copies made into it to lie alike.
+    bool init(GlslDialect dialect, int samples = 4, bool windowKeepsPixels = false, const BufferLayout& windowLayout = {});
     // Draws the scene (width x height pixels) into the window's framebuffer, or into the
     // off-screen frame when one is needed; a null scene clears it.
     void render(Scene* scene, int width, int height);

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+#ifndef GL_BGRA_EXT
+#define GL_BGRA_EXT 0x80E1
+#endif
+#ifndef GL_FRAMEBUFFER_FLIP_Y_MESA
+#define GL_FRAMEBUFFER_FLIP_Y_MESA 0x8BBB
+#endif
+
 namespace fp {
 
 bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin) {
@@ -66,14 +73,23 @@ void GlStillBuffers::release() {
     GLuint renderbuffers[] = {m_color, m_depth};
     for (GLuint r : renderbuffers)
         if (r) glDeleteRenderbuffers(1, &r);
-    m_framebuffer = m_color = m_depth = 0;
+    if (m_colorTexture) glDeleteTextures(1, &m_colorTexture);
+    m_framebuffer = m_color = m_colorTexture = m_depth = 0;
+    m_laidOutLikeTheWindow = false;
     m_width = m_height = 0;
     m_drawn = false;
 }
 
-bool GlStillBuffers::prepare(int width, int height) {
-    if (m_framebuffer && width == m_width && height == m_height) return true;
+bool GlStillBuffers::prepare(int width, int height, const BufferLayout& layout) {
+    if (m_framebuffer && width == m_width && height == m_height && layout == m_layout) return true;
     release();
+    m_layout = layout;
+    if (layout.likeTheWindow() && makeBuffers(width, height, layout)) return true;
+    release();
+    return makeBuffers(width, height, {});
+}
+
+bool GlStillBuffers::makeBuffers(int width, int height, const BufferLayout& layout) {
     glGenFramebuffers(1, &m_framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
     auto storage = [&](GLuint& rb, GLenum format, GLenum attachment) {
@@ -82,17 +98,29 @@ bool GlStillBuffers::prepare(int width, int height) {
         glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, rb);
     };
-    storage(m_color, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    if (layout.likeTheWindow() && layout.bgra) {
+        // A BGRA renderbuffer is not to be had in GLES: a picture is.
+        glGenTextures(1, &m_colorTexture);
+        glBindTexture(GL_TEXTURE_2D, m_colorTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, width, height, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_colorTexture, 0);
+    } else {
+        storage(m_color, GL_RGBA8, GL_COLOR_ATTACHMENT0);
+    }
     storage(m_depth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
+    if (layout.likeTheWindow()) layout.setFramebufferParameter(GL_FRAMEBUFFER, GL_FRAMEBUFFER_FLIP_Y_MESA, GL_TRUE);
     const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    takeGlErrors();
-    if (!ok) {
+    const bool clean = takeGlErrors().empty();
+    if (!ok || !clean) {
         release();
         return false;
     }
     m_width = width;
     m_height = height;
+    m_laidOutLikeTheWindow = layout.likeTheWindow();
     return true;
 }
 

@@ -82,6 +82,18 @@ private:
     size_t m_members = 0;
 };
 
+// How buffers lie in memory. Mesa's software GL copies between buffers that lie alike (the same
+// row order and pixel format) as plain memory, and otherwise draws the copy pixel by pixel:
+// five times slower. Its windows hold BGRA rows from the top down, unlike a framebuffer made
+// the usual way; GL_MESA_framebuffer_flip_y and a BGRA picture make one that lies like them.
+struct BufferLayout {
+    // glFramebufferParameteriMESA, when the driver has it; none: the usual layout.
+    void (*setFramebufferParameter)(GLenum target, GLenum name, GLint value) = nullptr;
+    bool bgra = false;  // the colour in BGRA order (EXT_texture_format_BGRA8888)
+    bool likeTheWindow() const { return setFramebufferParameter != nullptr; }
+    bool operator==(const BufferLayout&) const = default;
+};
+
 // The buffers the still part is drawn into: colour and depth/stencil, copied into the frame.
 class GlStillBuffers {
 public:
@@ -90,8 +102,11 @@ public:
     GlStillBuffers(const GlStillBuffers&) = delete;
     GlStillBuffers& operator=(const GlStillBuffers&) = delete;
 
-    // (Re)makes the buffers for this size; false when the GPU cannot.
-    bool prepare(int width, int height);
+    // (Re)makes the buffers for this size and layout; false when the GPU cannot. A layout the
+    // GPU does not take falls back to the usual one.
+    bool prepare(int width, int height, const BufferLayout& layout = {});
+    // Whether the buffers lie like the window (the layout asked for was taken).
+    bool laidOutLikeTheWindow() const { return m_laidOutLikeTheWindow; }
     void bindForDrawing() const;
     // Copies colour, and depth and stencil unless told not to, into `framebuffer`. With
     // `check`: false (the GL error taken) when the two do not match, as a window's depth format
@@ -126,7 +141,11 @@ public:
 
 private:
     int m_width = 0, m_height = 0;
-    GLuint m_framebuffer = 0, m_color = 0, m_depth = 0;
+    bool makeBuffers(int width, int height, const BufferLayout& layout);
+
+    GLuint m_framebuffer = 0, m_color = 0, m_colorTexture = 0, m_depth = 0;
+    BufferLayout m_layout;  // as asked for
+    bool m_laidOutLikeTheWindow = false;
     bool m_drawn = false;
     uint64_t m_serial = 0;
     Mat4 m_viewProjection{1.0f};
