@@ -49,6 +49,7 @@ FrameCause FrameCauseWatch::afterFrame() {
         m_touchedThisStage = false;
     }
     if (state == kResult && before == kPlay) m_completionUntil = now + kCompletionSeconds;
+    if (state != kResult) m_completionUntil = -1;  // the result screen was left for the menu
     const Input& input = m_engine.input();
     bool firstTouch = false;
     if (state == kPlay && !m_touchedThisStage && input.getButtonDown("Fire1")) {

@@ -6,7 +6,8 @@
 //   scene load    the scene changed in it;
 //   build         a stage started in it (the menu gave way to play) or in the second after,
 //                 while the holder panels make their buttons;
-//   completion    the last piece went in, until the result screen has shown (two seconds);
+//   completion    the last piece went in, until the result screen has shown (two seconds)
+//                 or was left for the menu;
 //   first touch   the stage's first press, until that press is let go;
 //   play          any other frame of a stage, and `other` any other frame at all.
 // Where two apply, the one named first wins.

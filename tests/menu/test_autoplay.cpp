@@ -9,6 +9,7 @@
 
 #include "MenuSceneFixture.h"
 #include "game/Autoplay.h"
+#include "game/FrameStats.h"
 #include "game/LaunchOptions.h"
 
 namespace fp {
@@ -60,8 +61,19 @@ TEST_F(MenuSceneTest, ARoundTripThroughEasyTriceratopsOpensApatosaurus) {
     openMenu();
     std::ostringstream out;
     auto autoplay = Autoplay::install(h->engine(), {0}, out);
-    for (int frame = 0; frame < 60 * 120 && !autoplay->finished(); ++frame) h->step();
+    FrameCauseWatch watch(h->engine());
+    int completionFrames = 0, completionFramesOutsideTheResult = 0;
+    for (int frame = 0; frame < 60 * 120 && !autoplay->finished(); ++frame) {
+        h->step();
+        if (watch.afterFrame() != FrameCause::Completion) continue;
+        ++completionFrames;
+        if (PuzzleManager::puzzleState != State::Result) ++completionFramesOutsideTheResult;
+    }
     ASSERT_TRUE(autoplay->finished()) << out.str();
+    // The autoplay leaves the result screen after half a second: the menu's frames that follow
+    // are not the stage's completion.
+    EXPECT_GE(completionFrames, 60) << "the second between the last fit and the result screen";
+    EXPECT_EQ(completionFramesOutsideTheResult, 0);
     ASSERT_TRUE(autoplay->succeeded()) << out.str();
     EXPECT_TRUE(std::regex_search(out.str(), std::regex("stage 0: 13 pieces, [0-9]+\\.[0-9] s\n"))) << out.str();
 
