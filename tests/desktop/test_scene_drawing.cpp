@@ -348,6 +348,38 @@ TEST_F(SceneDrawing, CamerasClearAndDrawTheirLayersInDepthOrder) {
     EXPECT_COLOR(frame.at(screenOf(*main, besideWall)), Rgb({0, 0, 0}));
 }
 
+// A later camera that clears depth alone and draws nothing that tests it may skip that clear;
+// a translucent model or sparks of its own still test depth, and still come over the world.
+TEST_F(SceneDrawing, ALaterCamerasTranslucentModelsAndSparksComeOverTheWorld) {
+    SKIP_WITHOUT_WINDOW();
+    Camera* main = addCamera(kBlue);
+    main->cullingMask = ~(1u << 5);
+    Node* uiCameraNode = scene->createNode("UI Camera");
+    auto* ui = uiCameraNode->addComponent<Camera>();
+    ui->depth = 1;
+    ui->clearFlags = Camera::ClearFlags::DepthOnly;
+    ui->cullingMask = 1u << 5;
+    ui->nearClip = 1;
+    addMesh("Wall", squareMesh(200), {0, 0, 100}, unlit(kGreen));
+    Node* glass = addMesh("Glass", squareMesh(40), {0, 0, 300}, unlit({1, 0, 0, 1}, BlendMode::Transparent));
+    glass->setLayer(5);
+    Node* sparksNode = scene->createNode("Sparks");
+    sparksNode->setLayer(5);
+    sparksNode->setLocalPosition({0, 0, 300});
+    auto* sparks = sparksNode->addComponent<ParticleEmitter>();
+    sparks->burstCount = 30;
+    sparks->startSpeed = 0;
+    sparks->startSize = sparks->endSize = 60;
+    sparks->lifetime = 10;
+    sparks->startColor = sparks->endColor = {1, 0, 0, 1};
+    for (bool withGlass : {true, false}) {
+        glass->setActive(withGlass);
+        sparksNode->setActive(!withGlass);
+        Frame frame = drawFrame(1);
+        EXPECT_EQ(frame.at(screenOf(*main, {0, 0, 300})).r, 255) << (withGlass ? "the glass" : "the sparks");
+    }
+}
+
 TEST_F(SceneDrawing, HiddenNodesAndDisabledRenderersAreNotDrawn) {
     SKIP_WITHOUT_WINDOW();
     Camera* camera = addCamera(kBlue);

@@ -420,6 +420,8 @@ struct GlRenderer::Impl {
     bool bindJoints(MeshProgram& p, const MeshItem& item);
     void drawOutlines();
     void drawParticles();
+    bool drawsParticles() const;
+    bool clearDecidesNothing(const Camera& camera, bool first) const;
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
     void markWhatIsDrawn() const;
@@ -994,7 +996,7 @@ void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     if (!fromCopy) {
         opaque.insert(opaque.end(), stillOpaque.begin(), stillOpaque.end());
         unfoldTranslucent();
-        clearFor(camera);
+        if (!clearDecidesNothing(camera, first)) clearFor(camera);
     }
     // Where the depth holds nothing but a clear (everything is cleared before the first camera)
     // and nothing opaque is drawn before the UI, the UI's depth test would decide nothing.
@@ -1922,6 +1924,20 @@ void GlRenderer::Impl::ensureParticleBuffers(size_t quads) {
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+}
+
+bool GlRenderer::Impl::drawsParticles() const {
+    return std::any_of(emitters.begin(), emitters.end(), [&](const ParticleEmitter* emitter) {
+        return emitter->node() && cam.camera->drawsLayer(emitter->node()->layer()) && !emitter->particles().empty();
+    });
+}
+
+// A later camera that clears only depth and stencil and then draws nothing that reads or
+// writes them (the UI alone, which then tests no depth) shows the same without the clear: a
+// screenful of depth and stencil saved under the UI of every whole frame.
+bool GlRenderer::Impl::clearDecidesNothing(const Camera& camera, bool first) const {
+    return !first && camera.clearFlags == Camera::ClearFlags::DepthOnly && opaque.empty() && transparent.empty() &&
+           outlined.empty() && !drawsParticles();
 }
 
 void GlRenderer::Impl::drawParticles() {
