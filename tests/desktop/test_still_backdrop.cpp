@@ -287,14 +287,14 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
 }
 
 // Many places fading together (the end of a stage) are too many triangles for one frame's
-// remaking of the copy: the far ones go in in one frame and the near ones in the next, which
-// shows the new colours, as a whole frame does. The frame between still shows the old ones.
-// A change in between has the copy made again at once.
-TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverTwoFrames) {
+// remaking of the copy: they go in a slice a frame, far to near, and the last of those frames
+// shows the new colours, as a whole frame does. The frames before still show the old ones. A
+// change in between has the copy made again at once.
+TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFrames) {
     SKIP_WITHOUT_WINDOW();
     addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
     addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
-    const auto ball = ballMesh(40, 40, 60);
+    const auto ball = ballMesh(40, 60, 80);
     std::vector<MeshRenderer*> places;
     for (int i = 0; i < 6; ++i) {
         Node* n = addMesh("Place " + std::to_string(i), ball, {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
@@ -302,25 +302,32 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverTwoFrame
         places.push_back(n->getComponent<MeshRenderer>());
     }
     const long placeTriangles = 6 * static_cast<long>(ball->triangleCount());
-    ASSERT_GE(placeTriangles, 16000) << "enough to be shared by two frames";
-    const Frame before = drawFrame(StillnessTracker::kSettleFrames + 2);
+    ASSERT_GE(placeTriangles, 3 * 16000) << "enough to be shared by three frames or more";
+    // Long enough for the coarser copies of the places to be made too, and for the places to
+    // settle in the copy at the detail they keep.
+    const Frame before = drawFrame(StillnessTracker::kSettleFrames + 30);
     auto fadeTo = [&](float alpha) {
         for (MeshRenderer* p : places) p->material().color = {0.8f, 0.6f, 0.5f, alpha};
     };
     fadeTo(0.5f);
-    const Frame between = drawFrame(1);
-    EXPECT_TRUE(app->lastStats().stillRedrawn);
-    EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the far places alone";
-    EXPECT_EQ(between.differingFrom(before, 2), 0) << "the frame between shows the copy as it was";
-    app->runFrame();
-    EXPECT_TRUE(app->lastStats().stillRedrawn);
-    EXPECT_LT(app->lastStats().triangles, placeTriangles) << "the near places alone";
+    int framesShowingTheOldCopy = 0;
+    for (int frame = 0; frame < 10; ++frame) {
+        SCOPED_TRACE(frame);
+        const Frame f = drawFrame(1);
+        EXPECT_TRUE(app->lastStats().stillRedrawn);
+        EXPECT_LT(app->lastStats().triangles, placeTriangles / 2) << "a slice of the places";
+        if (f.differingFrom(before, 2) != 0) break;
+        ++framesShowingTheOldCopy;
+    }
+    EXPECT_GE(framesShowingTheOldCopy, 2);
+    EXPECT_LE(framesShowingTheOldCopy, 5) << "the places' fade steps come every six frames";
     {
         SCOPED_TRACE("finished");
         expectSameAsWhole(drawFrame(0));
     }
 
     fadeTo(0.4f);
+    app->runFrame();
     app->runFrame();
     fadeTo(0.3f);  // before the remaking is finished
     app->runFrame();

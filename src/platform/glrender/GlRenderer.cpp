@@ -44,6 +44,8 @@ constexpr size_t kMaxBatchedVertices = 16384;
 // from this many triangles on: on software GL each costs its setup on the game's own thread,
 // whatever its size (all the places fading at the end of a stage come to 40-60k).
 constexpr long kSplitRemakeTriangles = 16000;
+// Frames at most that one remaking is shared by: the places' fade steps come every six.
+constexpr long kMostRemakeFrames = 4;
 constexpr int kUiLayer = 5;
 // GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
 constexpr double kPreloadSecondsPerFrame = 0.001;
@@ -335,18 +337,20 @@ struct GlRenderer::Impl {
     // Where the copy with the translucent members is out of date, waiting to be drawn again
     // until a frame shows it; and this frame's box around the movers, where none of it shows.
     ClipBox translucentStale, moversCover;
-    // A large remaking of the copy with the translucent members is shared by two frames (see
-    // remakeTranslucentIn): the far members go into `stillNext` in one, and in the next they
-    // are copied into the copy and the near ones drawn over them. The frame between shows the
-    // copy as it was.
+    // A large remaking of the copy with the translucent members is shared by a few frames in
+    // a row (see remakeTranslucentIn): the members, far to near, go into `stillNext` a slice a
+    // frame, and in the last frame that is copied into the copy and the nearest slice drawn
+    // over it. The frames before show the copy as it was.
     GlStillBuffers stillNext;
     struct SplitRemake {
         bool pending = false;
         ClipBox box;
-        uint64_t frame = 0;   // the frame that drew the far members
+        uint64_t frame = 0;   // the frame that drew the last slice so far
         uint64_t serial = 0;  // the still part they were drawn from
         Mat4 view{1.0f};
-        size_t farMembers = 0;
+        std::vector<size_t> ends;  // where each frame's slice of the members ends
+        size_t slicesDrawn = 0;
+        bool endsNextFrame() const { return pending && slicesDrawn + 1 == ends.size(); }
     } split;
     bool placesOverMovers = false;  // this frame's movers are drawn over the copy with the places
     // Coarser copies still to be made ahead of time (see uploadAhead).
@@ -387,7 +391,7 @@ struct GlRenderer::Impl {
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare);
-    bool finishSplitRemake(const SplitRemake& done);
+    bool carryOnSplitRemake();
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
@@ -659,8 +663,12 @@ void GlRenderer::Impl::planFrame(Scene* scene, const std::vector<Camera*>& camer
     const bool meshChanged = std::any_of(items.begin(), items.end(), [](const MeshItem& i) { return i.fresh; });
     std::vector<ClipBox> changed =
         meshChanged ? std::vector<ClipBox>{{0, 0, frameWidth, frameHeight}} : changedBetween(lastRecord, record);
-    // Where a split remaking of the still copy ends this frame, it shows now.
-    if (split.pending) changed.push_back(split.box);
+    // Where a split remaking of the still copy ends this frame, it shows now. A frame that
+    // carries it on is drawn, if only within a pixel, for its slice to be drawn too.
+    if (split.endsNextFrame())
+        changed.push_back(split.box);
+    else if (split.pending)
+        changed.push_back({split.box.x, split.box.y, 1, 1});
     const bool keeping = options.redrawOnlyWhatChanged && requestedSamples <= 1;
     plan = keeper.plan(changed, frameWidth, frameHeight, keeping);
 }
@@ -1500,11 +1508,31 @@ void GlRenderer::Impl::drawStillTranslucentMembers(const std::vector<const MeshI
     applyClip(-1);
 }
 
+// Where each of `frames` frames' slice of members ends, far to near, by their triangles. The
+// last frame takes half a share: it also copies the slices before it in and draws the box
+// again in the frame.
+namespace {
+std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames) {
+    std::vector<size_t> ends;
+    size_t member = 0;
+    long drawn = 0;
+    for (long slice = 1; slice < frames; ++slice) {
+        // Until slice / (frames - 1/2) of the triangles.
+        while (member < trianglesOf.size() && drawn * (2 * frames - 1) < triangles * 2 * slice)
+            drawn += trianglesOf[member++];
+        ends.push_back(member);
+    }
+    ends.push_back(trianglesOf.size());
+    return ends;
+}
+}  // namespace
+
 // Makes the copy with the translucent members again within `box`: at once, or, when that
-// means many triangles (all the places fading together at the end of a stage), the far ones
-// now into `stillNext` and the near ones in the next frame (finishSplitRemake). The change
-// then shows a frame later, whole, and no frame pays for all of it. Not `mayShare`: at once
-// (a remaking that was to be shared met another change, which must not wait again).
+// means many triangles (all the places fading together at the end of a stage), a slice of
+// them a frame, far to near, into `stillNext`, and the nearest in the last frame
+// (carryOnSplitRemake). The change then shows a few frames later, whole, and no frame pays for
+// all of it. Not `mayShare`: at once (a remaking that was to be shared met another change,
+// which must not wait again).
 void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     const std::vector<const MeshItem*> list = stillTranslucentIn(box);
     std::vector<long> trianglesOf;
@@ -1517,25 +1545,34 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
         drawStillTranslucentMembers(list, 0, list.size(), box);
         return;
     }
-    // The far members, until three fifths of the triangles: the second frame also copies them
-    // in and draws the box again in the frame.
-    size_t far = 0;
-    for (long drawn = 0; far < list.size() && drawn * 5 < triangles * 3; ++far) drawn += trianglesOf[far];
+    const long frames =
+        std::clamp((triangles + kSplitRemakeTriangles - 1) / kSplitRemakeTriangles, 2L, kMostRemakeFrames);
+    split = {true, box, frame, still.serial(), cam.viewProjection, sliceEnds(trianglesOf, triangles, frames), 1};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
-    drawStillTranslucentMembers(list, 0, far, box);
-    split = {true, box, frame, still.serial(), cam.viewProjection, far};
+    drawStillTranslucentMembers(list, 0, split.ends[0], box);
 }
 
-// The frame after a split remaking began, when nothing still changed since: the far members
-// are copied in and the near ones drawn over them. False (and nothing drawn) otherwise.
-bool GlRenderer::Impl::finishSplitRemake(const SplitRemake& done) {
-    if (done.frame + 1 != frame || done.serial != still.serial() || done.view != cam.viewProjection) return false;
-    const std::vector<const MeshItem*> list = stillTranslucentIn(done.box);
-    stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), done.box.x, done.box.y, done.box.width, done.box.height);
-    stillWithTranslucent.bindForDrawing();
-    drawStillTranslucentMembers(list, done.farMembers, list.size(), done.box);
+// A frame after a split remaking's last slice, when nothing still changed since: the next
+// slice goes into `stillNext`, or, with the last one, that is copied in and the nearest
+// members are drawn over it. False (and nothing drawn) otherwise.
+bool GlRenderer::Impl::carryOnSplitRemake() {
+    if (split.frame + 1 != frame || split.serial != still.serial() || split.view != cam.viewProjection) return false;
+    const std::vector<const MeshItem*> list = stillTranslucentIn(split.box);
+    const ClipBox& box = split.box;
+    const size_t from = split.ends[split.slicesDrawn - 1], to = split.ends[split.slicesDrawn];
     stats.stillRedrawn = true;
+    if (split.endsNextFrame()) {
+        stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
+        stillWithTranslucent.bindForDrawing();
+        drawStillTranslucentMembers(list, from, list.size(), box);
+        split = {};
+        return true;
+    }
+    stillNext.bindForDrawing();
+    drawStillTranslucentMembers(list, from, to, box);
+    ++split.slicesDrawn;
+    split.frame = frame;
     return true;
 }
 
@@ -1564,16 +1601,16 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     }
     bakedTranslucent = boxesOf(stillTransparent);
     box = unite(box, translucentStale);
-    // A split remaking begun in the last frame is finished first, unless something changed
-    // since: its box is then made again with the rest, at once.
+    // A split remaking carried on in the last frame is carried on first, unless something
+    // changed since: its box is then made again with the rest, at once.
     bool mayShare = true;
     if (split.pending) {
         const bool nothingElseChanged = !(box.width > 0 && box.height > 0);
-        if (!nothingElseChanged || !finishSplitRemake(split)) {
+        if (!nothingElseChanged || !carryOnSplitRemake()) {
             box = unite(box, split.box);
             mayShare = false;
+            split = {};
         }
-        split = {};
     }
     // Within the box around the movers this frame starts from the opaque copy and draws the
     // translucent pass whole: while that box covers what is out of date (the places fading
