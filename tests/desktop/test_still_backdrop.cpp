@@ -336,6 +336,23 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
     expectSameAsWhole(drawFrame(2));
 }
 
+// The copy made for the first time (a stage's places settling, too many for one frame) is made
+// at once: there is no copy yet for the frames in between to show.
+TEST_F(StillTranslucentWindow, ManyPlacesSettlingShowInEveryFrameWhileTheirFirstCopyIsMade) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    const auto ball = ballMesh(40, 60, 80);
+    for (int i = 0; i < 6; ++i)
+        addMesh("Place " + std::to_string(i), ball, {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
+                unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent));
+    const Frame whole = drawWholeAgain();
+    for (int frame = 0; frame < StillnessTracker::kSettleFrames + 30; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(drawFrame(1).differingFrom(whole, 2), 0);
+    }
+}
+
 // While a mover's box covers a place that changes colour (the finished model fading in over its
 // places), the frames still look whole, and so do they once the mover has gone.
 TEST_F(StillTranslucentWindow, APlaceThatChangesUnderAMoverLooksAsInAWholeFrame) {

@@ -1589,8 +1589,12 @@ void GlRenderer::Impl::dropSplitRemake() {
 // there are no buffers for it (the translucent members are then drawn in the frame).
 bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged) {
     ClipBox box = opaqueChanged;
+    // A copy made again whole (a new view, a new size) is made at once: there is no copy of
+    // this view for the frames in between to show.
+    bool mayShare = true;
     if (!stillWithTranslucent.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
-        split = {};  // the copy is made again whole
+        split = {};
+        mayShare = false;
         if (!stillWithTranslucent.prepare(frameWidth, frameHeight, stillLayout())) {
             reportOnce(&stillWithTranslucent, "no buffers for the still translucent meshes: they are drawn every frame");
             return false;
@@ -1603,7 +1607,6 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     box = unite(box, translucentStale);
     // A split remaking carried on in the last frame is carried on first, unless something
     // changed since: its box is then made again with the rest, at once.
-    bool mayShare = true;
     if (split.pending) {
         const bool nothingElseChanged = !(box.width > 0 && box.height > 0);
         if (!nothingElseChanged || !carryOnSplitRemake()) {
