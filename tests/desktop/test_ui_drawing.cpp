@@ -245,6 +245,40 @@ TEST_F(UiDrawing, AModelInFrontOfAPictureStaysInFront) {
     EXPECT_COLOR(frame.at(c + pixelOf({100, 0})), Rgb({0, 255, 0}));
 }
 
+// A fade at its darkest covers the whole screen: the world under it is not drawn at all. A fade
+// any lighter, turned so that it leaves the corners, or short of an edge shows the world.
+TEST_F(UiDrawing, AFadeAtItsDarkestOverTheWholeScreenHidesTheWorldWhichIsNotDrawn) {
+    SKIP_WITHOUT_WINDOW();
+    buildCanvas();
+    addMesh("World", squareMesh(100), {0, 0, 300}, unlit({1, 0, 0, 1}));
+    Image* fade = addImage("Fade", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, {0, 0, 0, 1});
+    RectTransform* rect = fade->node()->getComponent<RectTransform>();
+    struct Case {
+        const char* name;
+        float alpha;
+        float degrees;
+        Vec2 size;
+        bool worldDrawn;
+        Rgb centre, corner;
+    };
+    const Case cases[] = {
+        {"darkest", 1, 0, {4000, 4000}, false, Rgb({0, 0, 0}), Rgb({0, 0, 0})},
+        {"a shade lighter", 0.99f, 0, {4000, 4000}, true, Rgb({3, 0, 0}), Rgb({0, 0, 3})},
+        {"turned, leaving the corners", 1, 45, {1100, 1100}, true, Rgb({0, 0, 0}), kBackground},
+        {"short of the top and bottom", 1, 0, {4000, 700}, true, Rgb({0, 0, 0}), kBackground},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fade->color = {0, 0, 0, c.alpha};
+        rect->setSizeDelta(c.size);
+        fade->node()->setLocalEulerAngles({0, 0, c.degrees});
+        Frame frame = drawFrame();
+        EXPECT_EQ(app->lastStats().triangles > 0, c.worldDrawn);
+        EXPECT_COLOR(frame.at(pixelOf({640, 360})), c.centre);
+        EXPECT_COLOR(frame.at(pixelOf({2, 2})), c.corner);
+    }
+}
+
 TEST_F(UiDrawing, ManyButtonsWithLabelsTakeAFewDrawCalls) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();

@@ -426,6 +426,7 @@ struct GlRenderer::Impl {
     void drawParticles();
     bool drawsParticles() const;
     bool clearDecidesNothing(const Camera& camera, bool first) const;
+    size_t firstCameraShown(const std::vector<Camera*>& cameras) const;
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
     void markWhatIsDrawn() const;
@@ -583,7 +584,7 @@ void GlRenderer::render(Scene* scene, int width, int height) {
             glClearColor(0, 0, 0, 1);
             r.inEachPart(r.wholeFrame(), -1, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); });
         }
-        for (size_t i = 0; i < cameras.size(); ++i) {
+        for (size_t i = r.firstCameraShown(cameras); i < cameras.size(); ++i) {
             r.laterCameraSeesDepth =
                 i + 1 < cameras.size() && cameras[i + 1]->clearFlags == Camera::ClearFlags::Nothing;
             r.drawCamera(*cameras[i], i);
@@ -1964,6 +1965,18 @@ void GlRenderer::Impl::ensureParticleBuffers(size_t quads) {
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
+}
+
+// Cameras drawn before one whose UI covers the whole frame with an opaque image (a fade at its
+// darkest, while a stage is built under it) show nothing: they are not drawn. The covering
+// camera must clear depth, or its UI would be tested against theirs.
+size_t GlRenderer::Impl::firstCameraShown(const std::vector<Camera*>& cameras) const {
+    if (!ui) return 0;
+    for (size_t i = cameras.size(); i-- > 1;)
+        if (cameras[i]->clearFlags != Camera::ClearFlags::Nothing && cameras[i]->drawsLayer(kUiLayer) &&
+            ui->coversWholeFrame(i))
+            return i;
+    return 0;
 }
 
 bool GlRenderer::Impl::drawsParticles() const {

@@ -135,6 +135,45 @@ void GlUiPass::build(size_t slot, Scene& scene, const Camera& camera, const Mat4
 }
 
 // The pixels an element may cover: its box a pixel wider, within its clip.
+namespace {
+// Two triangles over four corners, sharing one side: the whole quad.
+bool isQuad(const std::vector<uint32_t>& indices, size_t first, size_t firstVertex) {
+    uint32_t a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = indices[first + static_cast<size_t>(k)] - static_cast<uint32_t>(firstVertex);
+        b[k] = indices[first + 3 + static_cast<size_t>(k)] - static_cast<uint32_t>(firstVertex);
+    }
+    bool used[4] = {false, false, false, false};
+    int shared = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (a[i] > 3 || b[i] > 3) return false;
+        used[a[i]] = used[b[i]] = true;
+        shared += std::count(b, b + 3, a[i]) > 0 ? 1 : 0;
+    }
+    return used[0] && used[1] && used[2] && used[3] && shared == 2;
+}
+}  // namespace
+
+bool GlUiPass::coversWholeFrame(size_t slot) const {
+    if (slot >= m_usedBuilds) return false;
+    const Build& b = m_builds[slot];
+    return std::any_of(b.elements.begin(), b.elements.end(), [&b](const Element& e) {
+        if (!e.solid || e.vertexCount != 4 || e.indexCount != 6 || b.clips[e.clip].on) return false;
+        if (!(e.min.x <= -1 && e.min.y <= -1 && e.max.x >= 1 && e.max.y >= 1)) return false;
+        bool corners[2][2] = {{false, false}, {false, false}};
+        for (size_t i = e.firstVertex; i < e.firstVertex + 4; ++i) {
+            const Vertex& v = b.vertices[i];
+            if (v.color[3] != 255 || !(v.position[3] > 0)) return false;
+            const float x = v.position[0] / v.position[3], y = v.position[1] / v.position[3];
+            // Each vertex at a corner of the box: square, not turned to cover less of it.
+            if ((x != e.min.x && x != e.max.x) || (y != e.min.y && y != e.max.y)) return false;
+            corners[x == e.max.x][y == e.max.y] = true;
+        }
+        return corners[0][0] && corners[0][1] && corners[1][0] && corners[1][1] &&
+               isQuad(b.indices, e.firstIndex, e.firstVertex);
+    });
+}
+
 ClipBox GlUiPass::screenBoxOf(const Build& b, const Element& e) const {
     const ClipBox whole{0, 0, b.width, b.height};
     const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);

@@ -45,6 +45,9 @@ public:
                uint64_t frame);
     // What build `slot` draws, for comparing frames.
     void record(size_t slot, FrameRecord& record) const;
+    // Whether an opaque image without a picture lies square over the whole frame, unclipped, in
+    // the UI built into `slot` (a fade at its darkest): what earlier cameras draw never shows.
+    bool coversWholeFrame(size_t slot) const;
     // Draws build `slot` over what is drawn already: depth tested (not written) when
     // `depthTest`; a caller whose depth buffer holds nothing but its clear passes false, the
     // test then decides nothing. Only within `parts` (boxes that do not overlap), when given.
