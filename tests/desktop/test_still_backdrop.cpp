@@ -331,9 +331,26 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
     app->runFrame();
     fadeTo(0.3f);  // before the remaking is finished
     app->runFrame();
-    SCOPED_TRACE("changed before it was finished");
+    {
+        SCOPED_TRACE("changed before it was finished");
+        expectSameAsWhole(drawFrame(0));
+        expectSameAsWhole(drawFrame(2));
+    }
+
+    // Steps every third frame (a slower device): each remaking is shared by fewer frames, and
+    // still no frame draws all the places.
+    float alpha = 0.3f;
+    for (int step = 0; step < 6; ++step) {
+        fadeTo(alpha -= 0.02f);
+        for (int frame = 0; frame < 3; ++frame) {
+            app->runFrame();
+            if (step >= 2) {
+                EXPECT_LT(app->lastStats().triangles, placeTriangles) << "step " << step << " frame " << frame;
+            }
+        }
+    }
+    SCOPED_TRACE("after steps every third frame");
     expectSameAsWhole(drawFrame(0));
-    expectSameAsWhole(drawFrame(2));
 }
 
 // The copy made for the first time (a stage's places settling, too many for one frame) is made

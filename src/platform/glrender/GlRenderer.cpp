@@ -44,7 +44,9 @@ constexpr size_t kMaxBatchedVertices = 16384;
 // from this many triangles on: on software GL each costs its setup on the game's own thread,
 // whatever its size (all the places fading at the end of a stage come to 40-60k).
 constexpr long kSplitRemakeTriangles = 16000;
-// Frames at most that one remaking is shared by: the places' fade steps come every six.
+// Frames at most that one remaking is shared by: the places' fade steps come every six frames
+// at 60 frames a second. Fewer when large remakings come more often than that (a slower
+// device): each is to end before the next begins.
 constexpr long kMostRemakeFrames = 4;
 constexpr int kUiLayer = 5;
 // GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
@@ -352,6 +354,7 @@ struct GlRenderer::Impl {
         size_t slicesDrawn = 0;
         bool endsNextFrame() const { return pending && slicesDrawn + 1 == ends.size(); }
     } split;
+    uint64_t lastLargeRemake = 0;  // the frame of the last remaking too large for one frame
     bool placesOverMovers = false;  // this frame's movers are drawn over the copy with the places
     // Coarser copies still to be made ahead of time (see uploadAhead).
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
@@ -392,6 +395,7 @@ struct GlRenderer::Impl {
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare);
     bool carryOnSplitRemake();
+    long framesForLargeRemake(long triangles);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
@@ -1540,18 +1544,27 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
     long triangles = 0;
     for (const MeshItem* item : list) triangles += trianglesOf.emplace_back(drawnMesh(*item)->indexCount / 3);
     stats.stillRedrawn = true;
-    if (!mayShare || triangles < kSplitRemakeTriangles || !stillNext.prepare(frameWidth, frameHeight, stillLayout())) {
+    const long frames = triangles < kSplitRemakeTriangles ? 1 : framesForLargeRemake(triangles);
+    if (!mayShare || frames < 2 || !stillNext.prepare(frameWidth, frameHeight, stillLayout())) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
         drawStillTranslucentMembers(list, 0, list.size(), box);
         return;
     }
-    const long frames =
-        std::clamp((triangles + kSplitRemakeTriangles - 1) / kSplitRemakeTriangles, 2L, kMostRemakeFrames);
     split = {true, box, frame, still.serial(), cam.viewProjection, sliceEnds(trianglesOf, triangles, frames), 1};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
     drawStillTranslucentMembers(list, 0, split.ends[0], box);
+}
+
+// How many frames a remaking of this many triangles is shared by: enough for a frame's share,
+// and fewer than the frames since the last one this large.
+long GlRenderer::Impl::framesForLargeRemake(long triangles) {
+    const uint64_t since = lastLargeRemake > 0 ? frame - lastLargeRemake : 0;
+    lastLargeRemake = frame;
+    long frames = std::clamp((triangles + kSplitRemakeTriangles - 1) / kSplitRemakeTriangles, 2L, kMostRemakeFrames);
+    if (since > 0 && since <= static_cast<uint64_t>(frames)) frames = static_cast<long>(since) - 1;
+    return frames;
 }
 
 // A frame after a split remaking's last slice, when nothing still changed since: the next
