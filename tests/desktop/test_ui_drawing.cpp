@@ -8,6 +8,7 @@
 #include "UiWindowFixture.h"
 #include "WindowFixture.h"
 #include "platform/assets/AssetRegistry.h"
+#include "platform/glrender/GlStillBackdrop.h"
 #include "platform/assets/StandardLoaders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -273,10 +274,26 @@ TEST_F(UiDrawing, AFadeAtItsDarkestOverTheWholeScreenHidesTheWorldWhichIsNotDraw
         rect->setSizeDelta(c.size);
         fade->node()->setLocalEulerAngles({0, 0, c.degrees});
         Frame frame = drawFrame();
-        EXPECT_EQ(app->lastStats().triangles > 0, c.worldDrawn);
+        EXPECT_EQ(app->lastStats().cameras, c.worldDrawn ? 2 : 1);
         EXPECT_COLOR(frame.at(pixelOf({640, 360})), c.centre);
         EXPECT_COLOR(frame.at(pixelOf({2, 2})), c.corner);
     }
+}
+
+// What the darkest fade hides is not drawn, yet seen: it settles into the still backdrop in as
+// many frames as if it had been drawn.
+TEST_F(UiDrawing, TheWorldUnderAFadeAtItsDarkestSettlesAsIfDrawn) {
+    SKIP_WITHOUT_WINDOW();
+    buildCanvas();
+    addMesh("World", squareMesh(100), {0, 0, 300}, unlit({1, 0, 0, 1}));
+    Image* fade = addImage("Fade", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, {0, 0, 0, 1});
+    app->runFrame();
+    ASSERT_EQ(app->lastStats().cameras, 1) << "the world's camera is covered";
+    for (int frame = 1; frame < StillnessTracker::kSettleFrames; ++frame) {
+        fade->color.a = 0.5f - 0.1f * static_cast<float>(frame);  // lighter each frame, so each is drawn
+        app->runFrame();
+    }
+    EXPECT_EQ(app->lastStats().stillMeshes, 1);
 }
 
 TEST_F(UiDrawing, ManyButtonsWithLabelsTakeAFewDrawCalls) {

@@ -431,6 +431,7 @@ struct GlRenderer::Impl {
     bool drawsParticles() const;
     bool clearDecidesNothing(const Camera& camera, bool first) const;
     size_t firstCameraShown(const std::vector<Camera*>& cameras) const;
+    void followStillnessUnderCover(const Camera& camera);
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
     void markWhatIsDrawn() const;
@@ -588,7 +589,9 @@ void GlRenderer::render(Scene* scene, int width, int height) {
             glClearColor(0, 0, 0, 1);
             r.inEachPart(r.wholeFrame(), -1, [] { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); });
         }
-        for (size_t i = r.firstCameraShown(cameras); i < cameras.size(); ++i) {
+        const size_t firstShown = r.firstCameraShown(cameras);
+        if (firstShown > 0) r.followStillnessUnderCover(*cameras.front());
+        for (size_t i = firstShown; i < cameras.size(); ++i) {
             r.laterCameraSeesDepth =
                 i + 1 < cameras.size() && cameras[i + 1]->clearFlags == Camera::ClearFlags::Nothing;
             r.drawCamera(*cameras[i], i);
@@ -1990,6 +1993,17 @@ size_t GlRenderer::Impl::firstCameraShown(const std::vector<Camera*>& cameras) c
             ui->coversWholeFrame(i))
             return i;
     return 0;
+}
+
+// The first camera under a cover is not drawn, yet what it would draw is seen: its meshes settle
+// into the still backdrop as they would, and a stage built under a fade joins it a frame sooner.
+void GlRenderer::Impl::followStillnessUnderCover(const Camera& camera) {
+    setCamera(camera);
+    sortIntoPasses(camera);
+    stillOpaque.clear();
+    stillTransparent.clear();
+    separateStill(camera, !(ui && camera.drawsLayer(kUiLayer)));
+    for (auto* list : {&opaque, &transparent, &outlined, &stillOpaque, &stillTransparent}) list->clear();
 }
 
 bool GlRenderer::Impl::drawsParticles() const {
