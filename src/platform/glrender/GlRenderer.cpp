@@ -482,6 +482,14 @@ void warmUpStillBackdropCopy(GlStillBuffers& buffers, const BufferLayout& layout
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     buffers.copyTo(0, false);
+    // A copy of a part goes through a shader of the driver's own (a whole one, between buffers
+    // that lie alike, may not), built on its first use: a tenth of the frame budget, once.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 8);
+    buffers.copyTo(0, false);
+    buffers.copyTo(0, false, false);
+    buffers.copyBoxTo(0, 0, 0, 8, 8, false);
+    glDisable(GL_SCISSOR_TEST);
     glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     takeGlErrors();
@@ -518,6 +526,10 @@ bool GlRenderer::init(GlslDialect dialect, int samples, bool windowKeepsPixels, 
     if (r.windowHasDepthStencil && samples <= 1) {
         warmUpStillBackdropCopy(r.stillBuffers, r.stillLayout());
         warmUpStillBackdropCopy(r.stillWithTranslucent, r.stillLayout());
+        r.stillBuffers.copyBoxTo(r.stillWithTranslucent.framebuffer(), 0, 0, 8, 8);  // and between them
+        glFinish();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        takeGlErrors();
         if (r.stillBuffers.laidOutLikeTheWindow())
             m_log.write("renderer: the still backdrop lies in memory like the window: it is copied in as plain memory");
     }
