@@ -20,6 +20,16 @@ const Color kGreen{0, 1, 0, 1};
 
 using SceneDrawing = WindowTest;
 
+// A second camera, drawn after the world's, that clears depth alone and draws layer 5 (the UI's).
+Camera* addUiLayerCamera(Scene& scene) {
+    auto* ui = scene.createNode("UI Camera")->addComponent<Camera>();
+    ui->depth = 1;
+    ui->clearFlags = Camera::ClearFlags::DepthOnly;
+    ui->cullingMask = 1u << 5;
+    ui->nearClip = 1;
+    return ui;
+}
+
 TEST_F(SceneDrawing, TranslucentSquareBlendsWithTheBackgroundByItsAlpha) {
     SKIP_WITHOUT_WINDOW();
     Camera* camera = addCamera(kBlue);
@@ -314,12 +324,7 @@ TEST_F(SceneDrawing, CamerasClearAndDrawTheirLayersInDepthOrder) {
     SKIP_WITHOUT_WINDOW();
     Camera* main = addCamera(kBlue);
     main->cullingMask = ~(1u << 5);
-    Node* uiCameraNode = scene->createNode("UI Camera");
-    auto* ui = uiCameraNode->addComponent<Camera>();
-    ui->depth = 1;
-    ui->clearFlags = Camera::ClearFlags::DepthOnly;
-    ui->cullingMask = 1u << 5;
-    ui->nearClip = 1;
+    Camera* ui = addUiLayerCamera(*scene);
     // A 3D model on the UI layer behind a world wall: the UI camera draws it over the world.
     addMesh("Wall", squareMesh(60), {0, 0, 100}, unlit(kGreen));
     Node* model = addMesh("Button model", squareMesh(40), {0, 0, 300}, unlit(kRed));
@@ -354,12 +359,7 @@ TEST_F(SceneDrawing, ALaterCamerasTranslucentModelsAndSparksComeOverTheWorld) {
     SKIP_WITHOUT_WINDOW();
     Camera* main = addCamera(kBlue);
     main->cullingMask = ~(1u << 5);
-    Node* uiCameraNode = scene->createNode("UI Camera");
-    auto* ui = uiCameraNode->addComponent<Camera>();
-    ui->depth = 1;
-    ui->clearFlags = Camera::ClearFlags::DepthOnly;
-    ui->cullingMask = 1u << 5;
-    ui->nearClip = 1;
+    addUiLayerCamera(*scene);
     addMesh("Wall", squareMesh(200), {0, 0, 100}, unlit(kGreen));
     Node* glass = addMesh("Glass", squareMesh(40), {0, 0, 300}, unlit({1, 0, 0, 1}, BlendMode::Transparent));
     glass->setLayer(5);

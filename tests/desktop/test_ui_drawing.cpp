@@ -22,6 +22,14 @@ namespace {
 
 const Rgb kBackground{0, 0, 255};
 
+std::shared_ptr<Texture> pictureOf(const std::string& name, int size, std::vector<uint8_t> rgba) {
+    auto picture = std::make_shared<Texture>();
+    picture->name = name;
+    picture->width = picture->height = size;
+    picture->rgba = std::move(rgba);
+    return picture;
+}
+
 // A 64x64 picture of opaque white texels where `white(x, y)` says, clear black ones elsewhere.
 template <class IsWhite>
 std::shared_ptr<Texture> whiteAndClear(const std::string& name, IsWhite white) {
@@ -113,11 +121,8 @@ TEST_F(UiDrawing, FilledPicturesShowTheirFillAmount) {
 TEST_F(UiDrawing, PictureIsTintedAndTheRightWayUp) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();
-    auto picture = std::make_shared<Texture>();
-    picture->name = "quarters";
-    picture->width = picture->height = 2;
     // Top row first: red, green / blue, white.
-    picture->rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    auto picture = pictureOf("quarters", 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
     Image* image = addImage("Flag", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}, {1, 1, 1, 1});
     image->sprite = picture;
     const Vec2 c = pixelOf({640, 360});
@@ -137,10 +142,7 @@ TEST_F(UiDrawing, PictureIsTintedAndTheRightWayUp) {
 TEST_F(UiDrawing, APlainWhitePictureShowsItsTintAndANearlyWhiteOneItsTexels) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();
-    auto white = std::make_shared<Texture>();
-    white->name = "white";
-    white->width = white->height = 4;
-    white->rgba.assign(4 * 4 * 4, 255);
+    auto white = pictureOf("white", 4, std::vector<uint8_t>(4 * 4 * 4, 255));
     auto holed = std::make_shared<Texture>(*white);
     holed->name = "white with a clear corner";
     holed->rgba[3] = 0;  // the top left texel
