@@ -1528,10 +1528,10 @@ void GlRenderer::Impl::drawStillTranslucentMembers(const std::vector<const MeshI
     applyClip(-1);
 }
 
+namespace {
 // Where each of `frames` frames' slice of members ends, far to near, by their triangles. The
 // last frame takes half a share: it also copies the slices before it in and draws the box
 // again in the frame.
-namespace {
 std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames) {
     std::vector<size_t> ends;
     size_t member = 0;
