@@ -353,6 +353,30 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
     expectSameAsWhole(drawFrame(0));
 }
 
+// Many places that moved together (the model turned) and stand still again rejoin the copy:
+// every frame shows them where they are, also while their copy is made again.
+TEST_F(StillTranslucentWindow, ManyPlacesStandingStillAgainAfterAMoveShowInEveryFrame) {
+    SKIP_WITHOUT_WINDOW();
+    addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    const auto ball = ballMesh(40, 60, 80);
+    std::vector<Node*> places;
+    for (int i = 0; i < 6; ++i)
+        places.push_back(addMesh("Place " + std::to_string(i), ball,
+                                 {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
+                                 unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent)));
+    drawFrame(StillnessTracker::kSettleFrames + 30);
+    for (int frame = 0; frame < 3; ++frame) {
+        for (Node* p : places) p->setLocalPosition(p->localPosition() + Vec3(0, 8, 0));
+        app->runFrame();
+    }
+    const Frame whole = drawWholeAgain();
+    for (int frame = 0; frame < StillnessTracker::kSettleFrames + 6; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(drawFrame(1).differingFrom(whole, 2), 0);
+    }
+}
+
 // The copy made for the first time (a stage's places settling, too many for one frame) is made
 // at once: there is no copy yet for the frames in between to show.
 TEST_F(StillTranslucentWindow, ManyPlacesSettlingShowInEveryFrameWhileTheirFirstCopyIsMade) {

@@ -282,20 +282,40 @@ TEST_F(UiDrawing, AFadeAtItsDarkestOverTheWholeScreenHidesTheWorldWhichIsNotDraw
     }
 }
 
-// What the darkest fade hides is not drawn, yet seen: it settles into the still backdrop in as
-// many frames as if it had been drawn.
-TEST_F(UiDrawing, TheWorldUnderAFadeAtItsDarkestSettlesAsIfDrawn) {
+// What the darkest fade hides is not drawn, yet seen: nothing of it can be seen to move, so it
+// joins the still backdrop at once, and the frame that the fade lifts from starts from its copy.
+// Many places hidden so go into their copy over the covered frames, and no frame draws them
+// all; a fade that lifts sooner has the rest go in at once.
+TEST_F(UiDrawing, TheWorldUnderAFadeAtItsDarkestGoesIntoTheStillBackdropMeanwhile) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();
-    addMesh("World", squareMesh(100), {0, 0, 300}, unlit({1, 0, 0, 1}));
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    const auto ball = ballMesh(40, 60, 80);
+    std::vector<Node*> places;
+    for (int i = 0; i < 6; ++i)
+        places.push_back(addMesh("Place " + std::to_string(i), ball,
+                                 {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
+                                 unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent)));
+    const long placeTriangles = 6 * static_cast<long>(ball->triangleCount());
+    ASSERT_GE(placeTriangles, 3 * 16000) << "too many for one frame";
     Image* fade = addImage("Fade", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, {0, 0, 0, 1});
-    app->runFrame();
-    ASSERT_EQ(app->lastStats().cameras, 1) << "the world's camera is covered";
-    for (int frame = 1; frame < StillnessTracker::kSettleFrames; ++frame) {
-        fade->color.a = 0.5f - 0.1f * static_cast<float>(frame);  // lighter each frame, so each is drawn
-        app->runFrame();
+    for (int coveredFrames : {3, 1}) {
+        SCOPED_TRACE(coveredFrames);
+        for (Node* place : places) place->setLocalPosition(place->localPosition() + Vec3(0, 1, 0));  // a new stage
+        fade->color.a = 1;
+        for (int frame = 0; frame < coveredFrames; ++frame) {
+            app->runFrame();
+            EXPECT_EQ(app->lastStats().cameras, 1) << "the world's camera is covered";
+            EXPECT_LT(app->lastStats().triangles, placeTriangles) << "a slice of the places";
+        }
+        fade->color.a = 0.5f;
+        const Frame lifted = drawFrame();
+        EXPECT_EQ(app->lastStats().stillMeshes, 7) << "the wall and the places, from their copy";
+        if (coveredFrames == 3) {
+            EXPECT_LT(app->lastStats().triangles, placeTriangles);
+        }
+        expectSameAsWhole(lifted);
     }
-    EXPECT_EQ(app->lastStats().stillMeshes, 1);
 }
 
 TEST_F(UiDrawing, ManyButtonsWithLabelsTakeAFewDrawCalls) {

@@ -176,6 +176,33 @@ TEST_F(FrameCost, APieceCarriedOverTheSkeletonLeavesNoTraceInTheKeptFrame) {
     expectSameAsPlain("carried", kept);
 }
 
+// The model turned by a finger and let go: its places, all moved, settle into the copy again
+// where they now are.
+TEST_F(FrameCost, TheSkeletonTurnedAndLetGoLooksTheSameDrawnTheSavingWay) {
+    if (!app) GTEST_SKIP() << skipReason;
+    app->renderer().options() = RenderOptions{};
+    harness->stepSeconds(0.5f);
+    Frame before;
+    ASSERT_TRUE(app->readFrame(before.rgba, before.width, before.height));
+    const Vec2 from(640, 380);
+    harness->press(from);
+    for (int step = 1; step <= 8; ++step) harness->moveTo(from + Vec2(12.0f * static_cast<float>(step), 0));
+    harness->release(from + Vec2(96, 0));
+    // Each frame while the places settle into the copy again, and after.
+    for (int frame = 0; frame < 12; ++frame) {
+        SCOPED_TRACE(frame);
+        app->renderer().options() = RenderOptions{};
+        harness->step();
+        Frame kept;
+        ASSERT_TRUE(app->readFrame(kept.rgba, kept.width, kept.height));
+        if (frame == 0) {
+            EXPECT_GT(compare(before, kept, 6).over, static_cast<long>(kept.width) * kept.height / 100)
+                << "the model did not turn";
+        }
+        expectSameAsPlain("turned", kept);
+    }
+}
+
 // The finished dinosaur fading in over its skeleton: it bends all along, so it is drawn over the
 // copy that holds the fading places.
 TEST_F(FrameCost, TheDinosaurFadingInOverItsSkeletonLooksTheSameDrawnTheSavingWay) {

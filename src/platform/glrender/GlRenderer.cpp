@@ -339,6 +339,7 @@ struct GlRenderer::Impl {
     // Where the copy with the translucent members is out of date, waiting to be drawn again
     // until a frame shows it; and this frame's box around the movers, where none of it shows.
     ClipBox translucentStale, moversCover;
+    bool translucentStaleWrong = false;  // the copy as it was is wrong there, not just late
     // A large remaking of the copy with the translucent members is shared by a few frames in
     // a row (see remakeTranslucentIn): the members, far to near, go into `stillNext` a slice a
     // frame, and in the last frame that is copied into the copy and the nearest slice drawn
@@ -352,9 +353,13 @@ struct GlRenderer::Impl {
         Mat4 view{1.0f};
         std::vector<size_t> ends;  // where each frame's slice of the members ends
         size_t slicesDrawn = 0;
+        // The copy as it was is wrong for the frames in between (a new view, members that
+        // moved): begun only under a cover, and finished at once when the cover goes.
+        bool oldCopyWrong = false;
         bool endsNextFrame() const { return pending && slicesDrawn + 1 == ends.size(); }
     } split;
     uint64_t lastLargeRemake = 0;  // the frame of the last remaking too large for one frame
+    bool stillCopyUnchecked = false;  // made under a cover, not yet copied into a frame
     bool placesOverMovers = false;  // this frame's movers are drawn over the copy with the places
     // Coarser copies still to be made ahead of time (see uploadAhead).
     std::deque<std::pair<std::weak_ptr<Mesh>, size_t>> copiesAhead;
@@ -387,19 +392,20 @@ struct GlRenderer::Impl {
     bool bindFrame();
     void drawCamera(const Camera& camera, size_t index);
     bool startFromStillBackdrop(const Camera& camera);
+    bool updateStillCopies(const Camera& camera, bool hidden, bool& redrawn);
     ClipBox depthReadOverTheCopy(const Camera& camera) const;
-    void separateStill(const Camera& camera, bool translucentMayJoin);
-    bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged);
+    void separateStill(const Camera& camera, bool translucentMayJoin, bool atOnce = false);
+    bool drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged, bool hidden);
     void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
-    void remakeTranslucentIn(const ClipBox& box, bool mayShare);
-    bool carryOnSplitRemake();
+    void remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong);
+    bool carryOnSplitRemake(bool toTheEnd);
     long framesForLargeRemake(long triangles);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
-                         const std::vector<const MeshItem*>& now) const;
+                         const std::vector<const MeshItem*>& now, bool* onlyRecolored = nullptr) const;
     void unfoldTranslucent();
     ClipBox screenBox(const MeshItem& item) const;
     ClipBox boxAroundBall(const Vec3& centre, float radius) const;
@@ -1093,7 +1099,7 @@ bool mayBeStill(const MeshItem& item) { return item.clip < 0 && !item.outline; }
 // Only a camera that clears to a colour starts from a backdrop, and only into a frame the copy
 // can reach. Stillness is followed even while the backdrop is turned off, so turning it on
 // takes effect at once.
-void GlRenderer::Impl::separateStill(const Camera& camera, bool translucentMayJoin) {
+void GlRenderer::Impl::separateStill(const Camera& camera, bool translucentMayJoin, bool atOnce) {
     transparentWhole = transparent;
     const bool usable =
         !stillUnavailable && frameTakesCopies && camera.clearFlags == Camera::ClearFlags::SolidColor;
@@ -1104,9 +1110,10 @@ void GlRenderer::Impl::separateStill(const Camera& camera, bool translucentMayJo
     }
     std::vector<const MeshItem*> moving, movingTransparent;
     for (const MeshItem* item : opaque)
-        (mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame) ? stillOpaque : moving).push_back(item);
+        (mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame, false, atOnce) ? stillOpaque : moving)
+            .push_back(item);
     for (const MeshItem* item : transparent) {
-        const bool isStill = mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame, true);
+        const bool isStill = mayBeStill(*item) && still.isStill(item->owner, lookOf(*item), frame, true, atOnce);
         (isStill ? stillTransparent : movingTransparent).push_back(item);
     }
     still.endFrame(frame);
@@ -1381,16 +1388,16 @@ void GlRenderer::Impl::drawTransparentAroundMovers(const ClipBox& box) {
     glDepthMask(GL_TRUE);
 }
 
-// The frame starts as the still backdrop's copy: drawn again first where anything in it
-// changed. False when the copy cannot be made here (the frame is then drawn as a whole).
-bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
+// The still copies drawn again where anything in them changed. `hidden`: the frame shows
+// none of them (under a cover). False when they cannot be made here.
+bool GlRenderer::Impl::updateStillCopies(const Camera& camera, bool hidden, bool& redrawn) {
     const Color& bg = camera.backgroundColor;
     const Vec4 clearColor(bg.r, bg.g, bg.b, bg.a);
     // The copies are drawn whole, and the frame from them within the plan's parts (copies obey
     // the scissor too).
     limitDrawingToPlan(false);
     applyClip(-1);
-    bool redrawn = false;
+    redrawn = false;
     ClipBox opaqueChanged;
     if (!stillBuffers.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
         if (!stillBuffers.prepare(frameWidth, frameHeight, stillLayout())) {
@@ -1419,7 +1426,25 @@ bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
     stillBuffers.drew(still.serial(), cam.viewProjection, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
-    if (!stillTransparent.empty() && !drawStillTranslucent(clearColor, opaqueChanged)) unfoldTranslucent();
+    if (stillTransparent.empty()) {
+        // None of the translucent copy's members is still (they all moved, or went): the copy
+        // is out of date wherever they were, and is made again whole when next needed.
+        if (!bakedTranslucent.empty()) stillWithTranslucent.forget();
+        bakedTranslucent.clear();
+    } else if (!drawStillTranslucent(clearColor, opaqueChanged, hidden)) {
+        unfoldTranslucent();
+    }
+    return true;
+}
+
+// The frame starts as the still backdrop's copy: drawn again first where anything in it
+// changed. False when the copy cannot be made here (the frame is then drawn as a whole).
+bool GlRenderer::Impl::startFromStillBackdrop(const Camera& camera) {
+    bool redrawn = false;
+    if (!updateStillCopies(camera, false, redrawn)) return false;
+    // A copy made under a cover has not been into a frame yet: the first to take it checks it.
+    redrawn = redrawn || stillCopyUnchecked;
+    stillCopyUnchecked = false;
     limitDrawingToPlan(true);
     const GlStillBuffers& copy = stillTransparent.empty() ? stillBuffers : stillWithTranslucent;
     // The copy's depth and stencil cost as much again as its colour, and most frames draw
@@ -1456,21 +1481,28 @@ std::vector<std::pair<const void*, ClipBox>> GlRenderer::Impl::boxesOf(const std
     return out;
 }
 
-// The box around the members that left (where they were), joined or changed colour (where
-// they are).
+// The box around the members that left (where they were), joined (where they are) or changed
+// in place (where they were and are).
 ClipBox GlRenderer::Impl::changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
-                                       const std::vector<const MeshItem*>& now) const {
-    ClipBox box;
+                                       const std::vector<const MeshItem*>& now, bool* onlyRecolored) const {
+    ClipBox box, others;
     for (const void* owner : still.recolored())
         for (const MeshItem* item : now)
             if (item->owner == owner) box = unite(box, screenBox(*item));
+    for (const void* owner : still.changedAtOnce()) {
+        for (const MeshItem* item : now)
+            if (item->owner == owner) others = unite(others, screenBox(*item));
+        for (const auto& [baker, was] : baked)
+            if (baker == owner) others = unite(others, was);
+    }
     for (const auto& [owner, was] : baked)
         if (std::none_of(now.begin(), now.end(), [&, o = owner](const MeshItem* item) { return item->owner == o; }))
-            box = unite(box, was);
+            others = unite(others, was);
     for (const MeshItem* item : now)
         if (std::none_of(baked.begin(), baked.end(), [&](const auto& b) { return b.first == item->owner; }))
-            box = unite(box, screenBox(*item));
-    return box;
+            others = unite(others, screenBox(*item));
+    if (onlyRecolored) *onlyRecolored = others.empty();
+    return unite(box, others);
 }
 
 // Within `box` only: the opaque copy cleared and the members that reach into it drawn again.
@@ -1553,7 +1585,7 @@ std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangl
 // (carryOnSplitRemake). The change then shows a few frames later, whole, and no frame pays for
 // all of it. Not `mayShare`: at once (a remaking that was to be shared met another change,
 // which must not wait again).
-void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
+void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong) {
     const std::vector<const MeshItem*> list = stillTranslucentIn(box);
     std::vector<long> trianglesOf;
     long triangles = 0;
@@ -1566,7 +1598,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare) {
         drawStillTranslucentMembers(list, 0, list.size(), box);
         return;
     }
-    split = {true, box, frame, still.serial(), cam.viewProjection, sliceEnds(trianglesOf, triangles, frames), 1};
+    split = {true, box, frame, still.serial(), cam.viewProjection, sliceEnds(trianglesOf, triangles, frames), 1, oldCopyWrong};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
     drawStillTranslucentMembers(list, 0, split.ends[0], box);
@@ -1583,15 +1615,15 @@ long GlRenderer::Impl::framesForLargeRemake(long triangles) {
 }
 
 // A frame after a split remaking's last slice, when nothing still changed since: the next
-// slice goes into `stillNext`, or, with the last one, that is copied in and the nearest
-// members are drawn over it. False (and nothing drawn) otherwise.
-bool GlRenderer::Impl::carryOnSplitRemake() {
+// slice goes into `stillNext`, or, with the last one (or all that are left: `toTheEnd`), that
+// is copied in and the nearest members are drawn over it. False (and nothing drawn) otherwise.
+bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
     if (split.frame + 1 != frame || split.serial != still.serial() || split.view != cam.viewProjection) return false;
     const std::vector<const MeshItem*> list = stillTranslucentIn(split.box);
     const ClipBox& box = split.box;
     const size_t from = split.ends[split.slicesDrawn - 1], to = split.ends[split.slicesDrawn];
     stats.stillRedrawn = true;
-    if (split.endsNextFrame()) {
+    if (toTheEnd || split.endsNextFrame()) {
         stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
         drawStillTranslucentMembers(list, from, list.size(), box);
@@ -1616,29 +1648,36 @@ void GlRenderer::Impl::dropSplitRemake() {
 // The copy with the translucent members: the opaque copy with them blended over it, back to
 // front, made again where the opaque copy or the translucent members changed. False when
 // there are no buffers for it (the translucent members are then drawn in the frame).
-bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged) {
+bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBox& opaqueChanged, bool hidden) {
     ClipBox box = opaqueChanged;
     // A copy made again whole (a new view, a new size) is made at once: there is no copy of
-    // this view for the frames in between to show.
-    bool mayShare = true;
+    // this view for the frames in between to show. Nor is a remaking shared where members
+    // moved, came or went: the copy as it was shows them wrong. Only recoloured ones may show
+    // their old colours a few frames longer. Under a cover the frames show none of it.
+    bool oldCopyWrong = opaqueChanged.width > 0 && opaqueChanged.height > 0;
     if (!stillWithTranslucent.showsView(cam.viewProjection, clearColor, frameWidth, frameHeight)) {
         split = {};
-        mayShare = false;
+        oldCopyWrong = true;
         if (!stillWithTranslucent.prepare(frameWidth, frameHeight, stillLayout())) {
             reportOnce(&stillWithTranslucent, "no buffers for the still translucent meshes: they are drawn every frame");
             return false;
         }
         box = {0, 0, frameWidth, frameHeight};
     } else if (stillWithTranslucent.serial() != still.serial()) {
-        box = unite(box, changesSince(bakedTranslucent, stillTransparent));
+        bool onlyRecolored = true;
+        box = unite(box, changesSince(bakedTranslucent, stillTransparent, &onlyRecolored));
+        oldCopyWrong = oldCopyWrong || !onlyRecolored;
     }
     bakedTranslucent = boxesOf(stillTransparent);
     box = unite(box, translucentStale);
+    oldCopyWrong = oldCopyWrong || translucentStaleWrong;
+    bool mayShare = !oldCopyWrong || hidden;
     // A split remaking carried on in the last frame is carried on first, unless something
-    // changed since: its box is then made again with the rest, at once.
+    // changed since: its box is then made again with the rest, at once. One begun under a
+    // cover that has gone is finished now: this frame shows it.
     if (split.pending) {
         const bool nothingElseChanged = !(box.width > 0 && box.height > 0);
-        if (!nothingElseChanged || !carryOnSplitRemake()) {
+        if (!nothingElseChanged || !carryOnSplitRemake(split.oldCopyWrong && !hidden)) {
             box = unite(box, split.box);
             mayShare = false;
             split = {};
@@ -1649,10 +1688,13 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     // under the finished model, say), the copy can wait. (Movers that cover what is under them
     // are drawn over the copy itself, which must then be up to date.)
     translucentStale = {};
-    if (!placesOverMovers && contains(moversCover, box))
+    translucentStaleWrong = false;
+    if (!placesOverMovers && contains(moversCover, box)) {
         translucentStale = box;
-    else if (box.width > 0 && box.height > 0)
-        remakeTranslucentIn(box, mayShare);
+        translucentStaleWrong = oldCopyWrong;
+    } else if (box.width > 0 && box.height > 0) {
+        remakeTranslucentIn(box, mayShare, oldCopyWrong);
+    }
     stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
     glViewport(0, 0, frameWidth, frameHeight);
@@ -2007,14 +2049,22 @@ size_t GlRenderer::Impl::firstCameraShown(const std::vector<Camera*>& cameras) c
     return 0;
 }
 
-// The first camera under a cover is not drawn, yet what it would draw is seen: its meshes settle
-// into the still backdrop as they would, and a stage built under a fade joins it a frame sooner.
+// The first camera under a cover is not drawn, yet what it would draw is seen. Nothing of it
+// can be seen to move, so what does not move joins the still backdrop at once, and the copies
+// are made meanwhile, a large one over the covered frames: a stage built under the fade shows
+// from its copies when the fade lifts.
 void GlRenderer::Impl::followStillnessUnderCover(const Camera& camera) {
     setCamera(camera);
     sortIntoPasses(camera);
     stillOpaque.clear();
     stillTransparent.clear();
-    separateStill(camera, !(ui && camera.drawsLayer(kUiLayer)));
+    separateStill(camera, !(ui && camera.drawsLayer(kUiLayer)), true);
+    moversCover = {};
+    placesOverMovers = false;
+    bool redrawn = false;
+    if ((!stillOpaque.empty() || !stillTransparent.empty()) && updateStillCopies(camera, true, redrawn) && redrawn)
+        stillCopyUnchecked = true;
+    limitDrawingToPlan(true);
     for (auto* list : {&opaque, &transparent, &outlined, &stillOpaque, &stillTransparent}) list->clear();
 }
 

@@ -11,9 +11,10 @@
 
 namespace fp {
 
-bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin) {
+bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin, bool atOnce) {
     if (m_recoloredFrame != frame) {
         m_recolored.clear();
+        m_changedAtOnce.clear();
         m_recoloredFrame = frame;
     }
     auto [it, added] = m_tracks.try_emplace(who);
@@ -25,9 +26,13 @@ bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t 
         ++m_serial;
         return true;
     }
+    // A member that changed where nothing shows rejoins at once (below): listed, for the copy
+    // to be drawn again where it was and where it is.
+    bool changedHidden = false;
     if (!added && !(t.look == look)) {
         t.moved = !mayRejoin;
         t.stillFrames = 0;
+        changedHidden = atOnce && t.member;
         if (t.member) leave(t);
     }
     // Out of sight for a while (hidden, or off screen): it settles again when it comes back.
@@ -35,11 +40,12 @@ bool StillnessTracker::isStill(const void* who, const StillLook& look, uint64_t 
     t.look = look;
     t.lastSeen = frame;
     if (t.moved) return false;
-    t.stillFrames = std::min(t.stillFrames + 1, kSettleFrames);
+    t.stillFrames = atOnce ? kSettleFrames : std::min(t.stillFrames + 1, kSettleFrames);
     if (!t.member && t.stillFrames >= kSettleFrames) {
         t.member = true;
         ++m_members;
         ++m_serial;
+        if (changedHidden) m_changedAtOnce.push_back(who);
     }
     return t.member;
 }

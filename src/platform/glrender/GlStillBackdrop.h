@@ -53,10 +53,14 @@ public:
     // Once a frame for each mesh that may join: whether it belongs to the still part now.
     // Without `mayRejoin`, a mesh that was once seen to move never joins again. With it, a
     // member that changes nothing but its colour stays one (listed in `recolored`): the copy
-    // is drawn again around it, as a place filling in or a model fading in asks.
-    bool isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin = false);
+    // is drawn again around it, as a place filling in or a model fading in asks. With
+    // `atOnce` (nothing of the frame shows, so nothing can be seen to move), a mesh not seen to
+    // move joins without settling.
+    bool isStill(const void* who, const StillLook& look, uint64_t frame, bool mayRejoin = false, bool atOnce = false);
     // The members whose colour changed in this frame.
     const std::vector<const void*>& recolored() const { return m_recolored; }
+    // The members that changed otherwise in this frame and rejoined at once (`atOnce`).
+    const std::vector<const void*>& changedAtOnce() const { return m_changedAtOnce; }
     // After the frame's meshes: the members not seen in it leave.
     void endFrame(uint64_t frame);
     // The camera or the frame size changed: every member leaves and settles again.
@@ -76,7 +80,7 @@ private:
     void leave(Track& t);
 
     std::unordered_map<const void*, Track> m_tracks;
-    std::vector<const void*> m_recolored;
+    std::vector<const void*> m_recolored, m_changedAtOnce;
     uint64_t m_recoloredFrame = 0;
     uint64_t m_serial = 0;
     size_t m_members = 0;
