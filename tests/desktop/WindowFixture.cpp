@@ -61,4 +61,18 @@ SkinnedMeshRenderer* addSkinnedMesh(Node& body, Node& joint, std::shared_ptr<Mes
     return skin;
 }
 
+WindowTest::ManyPlaces WindowTest::addWallAndManyPlaces() {
+    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
+    const auto ball = ballMesh(40, 60, 80);
+    ManyPlaces places;
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 at(-100.0f + 40.0f * static_cast<float>(i), 20.0f * static_cast<float>(i % 2),
+                      250.0f + 10.0f * static_cast<float>(i));
+        places.nodes.push_back(addMesh("Place " + std::to_string(i), ball, at,
+                                       unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent)));
+        places.triangles += static_cast<long>(ball->triangleCount());
+    }
+    return places;
+}
+
 }  // namespace fp::test

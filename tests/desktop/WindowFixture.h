@@ -155,6 +155,14 @@ protected:
         return n;
     }
 
+    // A wall and, before it, six dense translucent balls in a row: more triangles than one
+    // frame's remaking of the still copy takes (the places of a large stage).
+    struct ManyPlaces {
+        std::vector<Node*> nodes;
+        long triangles = 0;
+    };
+    ManyPlaces addWallAndManyPlaces();
+
     static Material unlit(const Color& c, BlendMode blend = BlendMode::Opaque) {
         Material m;
         m.color = c;

@@ -220,6 +220,13 @@ protected:
         place = addMesh("Place", ballMesh(60), {0, 0, 300}, faint);
         addMesh("Square place", squareMesh(160), {50, 20, 320}, unlit({0.9f, 0.2f, 0.6f, 0.45f}, BlendMode::Transparent));
     }
+    // The next `frames` frames each show what `whole` shows.
+    void expectNextFramesLike(const Frame& whole, int frames) {
+        for (int frame = 0; frame < frames; ++frame) {
+            SCOPED_TRACE(frame);
+            EXPECT_EQ(drawFrame(1).differingFrom(whole, 2), 0);
+        }
+    }
     Node* place = nullptr;
 };
 
@@ -293,15 +300,10 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
 TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFrames) {
     SKIP_WITHOUT_WINDOW();
     addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
-    const auto ball = ballMesh(40, 60, 80);
+    const ManyPlaces many = addWallAndManyPlaces();
     std::vector<MeshRenderer*> places;
-    for (int i = 0; i < 6; ++i) {
-        Node* n = addMesh("Place " + std::to_string(i), ball, {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
-                          unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent));
-        places.push_back(n->getComponent<MeshRenderer>());
-    }
-    const long placeTriangles = 6 * static_cast<long>(ball->triangleCount());
+    for (Node* n : many.nodes) places.push_back(n->getComponent<MeshRenderer>());
+    const long placeTriangles = many.triangles;
     ASSERT_GE(placeTriangles, 3 * 16000) << "enough to be shared by three frames or more";
     // Long enough for the coarser copies of the places to be made too, and for the places to
     // settle in the copy at the detail they keep.
@@ -358,23 +360,13 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
 TEST_F(StillTranslucentWindow, ManyPlacesStandingStillAgainAfterAMoveShowInEveryFrame) {
     SKIP_WITHOUT_WINDOW();
     addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
-    const auto ball = ballMesh(40, 60, 80);
-    std::vector<Node*> places;
-    for (int i = 0; i < 6; ++i)
-        places.push_back(addMesh("Place " + std::to_string(i), ball,
-                                 {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
-                                 unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent)));
+    const std::vector<Node*> places = addWallAndManyPlaces().nodes;
     drawFrame(StillnessTracker::kSettleFrames + 30);
     for (int frame = 0; frame < 3; ++frame) {
-        for (Node* p : places) p->setLocalPosition(p->localPosition() + Vec3(0, 8, 0));
+        for (Node* p : places) p->setLocalPosition(p->localPosition() + Vec3(0, 40, 0));
         app->runFrame();
     }
-    const Frame whole = drawWholeAgain();
-    for (int frame = 0; frame < StillnessTracker::kSettleFrames + 6; ++frame) {
-        SCOPED_TRACE(frame);
-        EXPECT_EQ(drawFrame(1).differingFrom(whole, 2), 0);
-    }
+    expectNextFramesLike(drawWholeAgain(), StillnessTracker::kSettleFrames + 6);
 }
 
 // The copy made for the first time (a stage's places settling, too many for one frame) is made
@@ -382,16 +374,8 @@ TEST_F(StillTranslucentWindow, ManyPlacesStandingStillAgainAfterAMoveShowInEvery
 TEST_F(StillTranslucentWindow, ManyPlacesSettlingShowInEveryFrameWhileTheirFirstCopyIsMade) {
     SKIP_WITHOUT_WINDOW();
     addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
-    const auto ball = ballMesh(40, 60, 80);
-    for (int i = 0; i < 6; ++i)
-        addMesh("Place " + std::to_string(i), ball, {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
-                unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent));
-    const Frame whole = drawWholeAgain();
-    for (int frame = 0; frame < StillnessTracker::kSettleFrames + 30; ++frame) {
-        SCOPED_TRACE(frame);
-        EXPECT_EQ(drawFrame(1).differingFrom(whole, 2), 0);
-    }
+    addWallAndManyPlaces();
+    expectNextFramesLike(drawWholeAgain(), StillnessTracker::kSettleFrames + 30);
 }
 
 // While a mover's box covers a place that changes colour (the finished model fading in over its

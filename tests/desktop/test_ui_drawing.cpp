@@ -289,14 +289,9 @@ TEST_F(UiDrawing, AFadeAtItsDarkestOverTheWholeScreenHidesTheWorldWhichIsNotDraw
 TEST_F(UiDrawing, TheWorldUnderAFadeAtItsDarkestGoesIntoTheStillBackdropMeanwhile) {
     SKIP_WITHOUT_WINDOW();
     buildCanvas();
-    addMesh("Wall", squareMesh(600), {0, 0, 400}, unlit({0.9f, 0.8f, 0.6f, 1}));
-    const auto ball = ballMesh(40, 60, 80);
-    std::vector<Node*> places;
-    for (int i = 0; i < 6; ++i)
-        places.push_back(addMesh("Place " + std::to_string(i), ball,
-                                 {-100.0f + 40.0f * i, 20.0f * (i % 2), 250.0f + 10.0f * i},
-                                 unlit({0.8f, 0.6f, 0.5f, 0.9f}, BlendMode::Transparent)));
-    const long placeTriangles = 6 * static_cast<long>(ball->triangleCount());
+    const ManyPlaces many = addWallAndManyPlaces();
+    const std::vector<Node*>& places = many.nodes;
+    const long placeTriangles = many.triangles;
     ASSERT_GE(placeTriangles, 3 * 16000) << "too many for one frame";
     Image* fade = addImage("Fade", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {4000, 4000}, {0, 0, 0, 1});
     for (int coveredFrames : {3, 1}) {
