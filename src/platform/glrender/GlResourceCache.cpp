@@ -200,6 +200,9 @@ void GlTextureCache::upload(Entry& entry, const Texture& texture) {
         m_log.write("renderer: picture \"" + texture.name + "\" is drawn white: " + why);
         return;
     }
+    // Nothing but opaque white (a stand-in for no picture, as under a fade's black): drawn as
+    // white(), which the UI knows to draw by its colour alone.
+    if (std::all_of(texture.rgba.begin(), texture.rgba.end(), [](uint8_t v) { return v == 255; })) return;
     glGenTextures(1, &entry.texture);
     glBindTexture(GL_TEXTURE_2D, entry.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -77,7 +77,8 @@ public:
 
     // Must run with a current context before get().
     void createDefaults();
-    // The GPU texture of `texture`; plain white for none or for a damaged one (said once).
+    // The GPU texture of `texture`; plain white (white()) for none, for a damaged one (said
+    // once) and for one of nothing but opaque white.
     GLuint get(const std::shared_ptr<Texture>& texture, uint64_t frame);
     GLuint white() const { return m_white; }
     void collect(uint64_t frame, uint64_t maxIdleFrames);

@@ -48,17 +48,6 @@ void glyphQuads(const Text& text, std::vector<Vec2>& positions, std::vector<Vec2
     }
 }
 
-// A picture with nothing in it but opaque white draws as its image's colour alone. Only small
-// ones are looked at: such a picture is a stand-in for "no picture", and a large one is art.
-bool isPlainWhite(const std::shared_ptr<Texture>& picture) {
-    constexpr int kMostTexelsLookedAt = 16 * 16;
-    if (!picture || picture->width <= 0 || picture->height <= 0 ||
-        picture->width * picture->height > kMostTexelsLookedAt ||
-        picture->rgba.size() != static_cast<size_t>(picture->width) * picture->height * 4)
-        return false;
-    return std::all_of(picture->rgba.begin(), picture->rgba.end(), [](uint8_t v) { return v == 255; });
-}
-
 }  // namespace
 
 GlUiPass::~GlUiPass() {
@@ -134,7 +123,6 @@ void GlUiPass::build(size_t slot, Scene& scene, const Camera& camera, const Mat4
     m_build = nullptr;
 }
 
-// The pixels an element may cover: its box a pixel wider, within its clip.
 namespace {
 // Two triangles over four corners, sharing one side: the whole quad.
 bool isQuad(const std::vector<uint32_t>& indices, size_t first, size_t firstVertex) {
@@ -174,6 +162,7 @@ bool GlUiPass::coversWholeFrame(size_t slot) const {
     });
 }
 
+// The pixels an element may cover: its box a pixel wider, within its clip.
 ClipBox GlUiPass::screenBoxOf(const Build& b, const Element& e) const {
     const ClipBox whole{0, 0, b.width, b.height};
     const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
@@ -295,7 +284,7 @@ void GlUiPass::addTriangles(const void* who, const Node& node, const std::vector
     e.source = picture;
     e.sourceVersion = picture ? picture->version : 0;
     e.glyphs = glyphs;
-    e.solid = !glyphs && (!picture || isPlainWhite(picture));
+    e.solid = !glyphs && e.texture == m_textures.white();
     e.clip = clip;
     const size_t firstVertex = vertices.size();
     e.firstVertex = firstVertex;

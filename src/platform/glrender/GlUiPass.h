@@ -70,7 +70,7 @@ private:
         std::shared_ptr<const Texture> source;  // what `texture` holds, and its version then
         uint64_t sourceVersion = 0;
         bool glyphs = false;  // distance-field glyphs, not a picture
-        bool solid = false;   // no picture: its colour alone
+        bool solid = false;   // no picture (or plain white): its colour alone
         // Drawn smaller than its picture somewhere, so sampled from the picture's mipmaps; the
         // rest are sampled from the picture itself, which is what mipmapping gives them anyway.
         bool minified = true;
