@@ -3,7 +3,7 @@
 // into the window instead of swapping. There a swap copies the whole back buffer into the
 // window anyway, and leaves the back buffer's pixels undefined. GLX_MESA_copy_sub_buffer copies
 // only the boxes given and leaves the back buffer as it is, so the renderer need copy in only
-// the parts of its kept frame that it drew again (GlRenderer::setWindowKeepsPixels).
+// the parts of its kept frame that it drew again (GlRenderer::init's `windowKeepsPixels`).
 //
 // The driver sizes the back buffer to the window when it is first drawn into after a swap (or
 // at the start), and not again until the next swap: a box copied from beyond it is an X error,

@@ -40,9 +40,10 @@ constexpr uint64_t kCollectEveryFrames = 60;
 constexpr uint64_t kMaxIdleFrames = 600;
 // Meshes bigger than this are drawn alone: merging them would copy much for one call saved.
 constexpr size_t kMaxBatchedVertices = 16384;
-// Making the copy with the still translucent meshes again within a box is shared by two frames
-// from this many triangles on: on software GL each costs its setup on the game's own thread,
-// whatever its size (all the places fading at the end of a stage come to 40-60k).
+// Making the copy with the still translucent meshes again within a box is shared by a few
+// frames from this many triangles on, about this many each: on software GL each triangle costs
+// its setup on the game's own thread, whatever its size (all the places fading at the end of a
+// stage come to 40-60k).
 constexpr long kSplitRemakeTriangles = 16000;
 // Frames at most that one remaking is shared by: the places' fade steps come every six frames
 // at 60 frames a second. Fewer when large remakings come more often than that (a slower
@@ -286,14 +287,14 @@ struct GlRenderer::Impl {
     // Whether the window keeps its pixels from frame to frame; how many frames were drawn
     // into the kept frame; which of them the window holds (0: none of them).
     bool windowKeepsPixels = false;
+    uint64_t keptFramesDrawn = 0;
+    uint64_t keptFrameInWindow = 0;
     BufferLayout windowLayout;  // how the window's pixels lie in memory
     // Every frame goes straight into the window: the still copies are laid out like it then.
     bool framesGoIntoTheWindow() const {
         return windowKeepsPixels && options.drawIntoWindow && requestedSamples <= 1 && windowHasDepthStencil;
     }
     BufferLayout stillLayout() const { return framesGoIntoTheWindow() ? windowLayout : BufferLayout{}; }
-    uint64_t keptFramesDrawn = 0;
-    uint64_t keptFrameInWindow = 0;
     bool frameTakesCopies = false;  // single-sampled: buffers can be copied into it
     bool laterCameraSeesDepth = false;  // the next camera draws over this one's depth without clearing it
     GLuint frameBuffer = 0;  // where this frame is drawn
@@ -514,12 +515,6 @@ void warmUpKeptFrame(GlFrameTarget& target) {
     takeGlErrors();
 }
 }  // namespace
-
-void GlRenderer::setWindowKeepsPixels(bool keeps) {
-    if (!m_impl) return;
-    m_impl->windowKeepsPixels = keeps;
-    m_impl->keptFrameInWindow = 0;
-}
 
 bool GlRenderer::init(GlslDialect dialect, int samples, bool windowKeepsPixels, const BufferLayout& windowLayout) {
     m_impl = std::make_unique<Impl>(m_log, m_lighting, m_options, m_stats);

@@ -88,8 +88,11 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     // Needs the context current. Builds the shaders; false (and log lines) when it cannot.
-    // `windowKeepsPixels`: see setWindowKeepsPixels; `windowLayout`: how the window's pixels
-    // lie in memory, for the copies made into it to lie alike.
+    // `windowKeepsPixels`: whether what is drawn or copied into the window stays there from
+    // frame to frame (it is shown by copying boxes of it to the screen, never by swapping its
+    // buffers). Such a window is a kept frame itself: frames are drawn into it, in part, and
+    // nothing is copied in. `windowLayout`: how the window's pixels lie in memory, for the
+    // copies made into it to lie alike.
     bool init(GlslDialect dialect, int samples = 4, bool windowKeepsPixels = false, const BufferLayout& windowLayout = {});
     // Draws the scene (width x height pixels) into the window's framebuffer, or into the
     // off-screen frame when one is needed; a null scene clears it.
@@ -98,10 +101,6 @@ public:
     // when the frame was drawn into the window. Only the parts drawn again are copied when the
     // window keeps its pixels and holds the frame before this one.
     void present(GLuint windowFramebuffer, int windowWidth, int windowHeight);
-    // Whether what is drawn or copied into the window stays there from frame to frame (it is
-    // shown by copying boxes of it to the screen, never by swapping its buffers). Such a window
-    // is a kept frame itself: frames are drawn into it, in part, and nothing is copied in.
-    void setWindowKeepsPixels(bool keeps);
     // What the last frame changed in the window (by present, or drawn straight into it): boxes
     // in pixels, origin at the bottom left.
     const std::vector<ClipBox>& windowChanges() const { return m_windowChanges; }
