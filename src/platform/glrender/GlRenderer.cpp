@@ -435,6 +435,7 @@ struct GlRenderer::Impl {
     bool bindJoints(MeshProgram& p, const MeshItem& item);
     void drawOutlines();
     void drawParticles();
+    bool drawsSparksOf(const ParticleEmitter& emitter) const;  // in this camera
     bool drawsParticles() const;
     bool clearDecidesNothing(const Camera& camera, bool first) const;
     size_t firstCameraShown(const std::vector<Camera*>& cameras) const;
@@ -736,8 +737,7 @@ void GlRenderer::Impl::recordMesh(const MeshItem& item, uint32_t cameraIndex) {
 // Each particle this camera draws.
 void GlRenderer::Impl::recordParticles(uint32_t cameraIndex) {
     for (const ParticleEmitter* emitter : emitters) {
-        if (!emitter->node() || !cam.camera->drawsLayer(emitter->node()->layer()) || emitter->particles().empty())
-            continue;
+        if (!drawsSparksOf(*emitter)) continue;
         const Material* material = emitter->material.get();
         const std::shared_ptr<Texture>& texture = emitter->texture ? emitter->texture
                                                   : material        ? material->texture
@@ -1614,8 +1614,8 @@ long GlRenderer::Impl::framesForLargeRemake(long triangles) {
 // is copied in and the nearest members are drawn over it. False (and nothing drawn) otherwise.
 bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
     if (split.frame + 1 != frame || split.serial != still.serial() || split.view != cam.viewProjection) return false;
-    const std::vector<const MeshItem*> list = stillTranslucentIn(split.box);
-    const ClipBox& box = split.box;
+    const ClipBox box = split.box;  // outlives the split, which the last slice ends
+    const std::vector<const MeshItem*> list = stillTranslucentIn(box);
     const size_t from = split.ends[split.slicesDrawn - 1], to = split.ends[split.slicesDrawn];
     stats.stillRedrawn = true;
     if (toTheEnd || split.endsNextFrame()) {
@@ -2063,10 +2063,12 @@ void GlRenderer::Impl::followStillnessUnderCover(const Camera& camera) {
     for (auto* list : {&opaque, &transparent, &outlined, &stillOpaque, &stillTransparent}) list->clear();
 }
 
+bool GlRenderer::Impl::drawsSparksOf(const ParticleEmitter& emitter) const {
+    return emitter.node() && cam.camera->drawsLayer(emitter.node()->layer()) && !emitter.particles().empty();
+}
+
 bool GlRenderer::Impl::drawsParticles() const {
-    return std::any_of(emitters.begin(), emitters.end(), [&](const ParticleEmitter* emitter) {
-        return emitter->node() && cam.camera->drawsLayer(emitter->node()->layer()) && !emitter->particles().empty();
-    });
+    return std::any_of(emitters.begin(), emitters.end(), [&](const ParticleEmitter* e) { return drawsSparksOf(*e); });
 }
 
 // A later camera that clears only depth and stencil and then draws nothing that reads or
