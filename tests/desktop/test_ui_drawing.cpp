@@ -8,7 +8,6 @@
 #include "UiWindowFixture.h"
 #include "WindowFixture.h"
 #include "platform/assets/AssetRegistry.h"
-#include "platform/glrender/GlStillBackdrop.h"
 #include "platform/assets/StandardLoaders.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -137,7 +136,7 @@ TEST_F(UiDrawing, PictureIsTintedAndTheRightWayUp) {
     EXPECT_COLOR(frame.at(c + pixelOf({50, -50})), Rgb({128, 64, 191}));  // half of (255, 128, 128) over blue
 }
 
-// A small all-white picture stands for "no picture" (a fade's black screen): it draws its tint
+// An all-white picture stands for "no picture" (a fade's black screen): it draws its tint
 // alone. One clear texel makes it a picture like any other.
 TEST_F(UiDrawing, APlainWhitePictureShowsItsTintAndANearlyWhiteOneItsTexels) {
     SKIP_WITHOUT_WINDOW();
