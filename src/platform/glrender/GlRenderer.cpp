@@ -440,6 +440,7 @@ struct GlRenderer::Impl {
     bool clearDecidesNothing(const Camera& camera, bool first) const;
     size_t firstCameraShown(const std::vector<Camera*>& cameras) const;
     void followStillnessUnderCover(const Camera& camera);
+    void sortCamera(const Camera& camera, bool first, bool atOnce);
     void drawElements(GLsizei count, long triangles, const ClipBox& reach, int clip);
     void maskOutsideParts();
     void markWhatIsDrawn() const;
@@ -1005,13 +1006,8 @@ void GlRenderer::Impl::setCamera(const Camera& camera) {
 
 void GlRenderer::Impl::drawCamera(const Camera& camera, size_t index) {
     const bool first = index == 0;
-    setCamera(camera);
-    sortIntoPasses(camera);
-    stillOpaque.clear();
-    stillTransparent.clear();
     const bool drawsUi = ui && camera.drawsLayer(kUiLayer);
-    // The UI comes between the opaque and the translucent meshes: with it none can be in the copy.
-    if (first) separateStill(camera, !drawsUi);
+    sortCamera(camera, first, false);
     // Around the movers that meet a still translucent mesh, the frame starts from the opaque
     // copy and takes the translucent pass whole, in a whole frame's order. Movers that cover
     // what is under them (opaque, or blended at full alpha) are instead drawn over the copy with
@@ -2032,6 +2028,17 @@ void GlRenderer::Impl::ensureParticleBuffers(size_t quads) {
                  GL_STATIC_DRAW);
 }
 
+// This camera's meshes into their passes, and the first camera's still ones apart (`atOnce`:
+// see StillnessTracker::isStill).
+void GlRenderer::Impl::sortCamera(const Camera& camera, bool first, bool atOnce) {
+    setCamera(camera);
+    sortIntoPasses(camera);
+    stillOpaque.clear();
+    stillTransparent.clear();
+    // The UI comes between the opaque and the translucent meshes: with it none can be in the copy.
+    if (first) separateStill(camera, !(ui && camera.drawsLayer(kUiLayer)), atOnce);
+}
+
 // Cameras drawn before one whose UI covers the whole frame with an opaque image (a fade at its
 // darkest, while a stage is built under it) show nothing: they are not drawn. The covering
 // camera must clear depth, or its UI would be tested against theirs.
@@ -2049,11 +2056,7 @@ size_t GlRenderer::Impl::firstCameraShown(const std::vector<Camera*>& cameras) c
 // are made meanwhile, a large one over the covered frames: a stage built under the fade shows
 // from its copies when the fade lifts.
 void GlRenderer::Impl::followStillnessUnderCover(const Camera& camera) {
-    setCamera(camera);
-    sortIntoPasses(camera);
-    stillOpaque.clear();
-    stillTransparent.clear();
-    separateStill(camera, !(ui && camera.drawsLayer(kUiLayer)), true);
+    sortCamera(camera, true, true);
     moversCover = {};
     placesOverMovers = false;
     bool redrawn = false;
