@@ -294,8 +294,8 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
 }
 
 // Many places fading together (the end of a stage) are too many triangles for one frame's
-// remaking of the copy: they go in a slice a frame, far to near, and the last of those frames
-// shows the new colours, as a whole frame does. The frames before still show the old ones. A
+// remaking of the copy: they go in a slice a frame, far to near, and the frame after the last
+// slice copies them in and shows the new colours, as a whole frame does. The frames before still show the old ones. A
 // change in between has the copy made again at once.
 TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFrames) {
     SKIP_WITHOUT_WINDOW();
@@ -318,7 +318,11 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
         const Frame f = drawFrame(1);
         EXPECT_TRUE(app->lastStats().stillRedrawn);
         EXPECT_LT(app->lastStats().triangles, placeTriangles / 2) << "a slice of the places";
-        if (f.differingFrom(before, 2) != 0) break;
+        if (f.differingFrom(before, 2) != 0) {
+            // It only copies the slices in: it would otherwise wait for the last one to be drawn.
+            EXPECT_EQ(app->lastStats().triangles, 0) << "the frame that shows them";
+            break;
+        }
         ++framesShowingTheOldCopy;
     }
     EXPECT_GE(framesShowingTheOldCopy, 2);

@@ -43,12 +43,16 @@ constexpr size_t kMaxBatchedVertices = 16384;
 // Making the copy with the still translucent meshes again within a box is shared by a few
 // frames from this many triangles on, about this many each: on software GL each triangle costs
 // its setup on the game's own thread, whatever its size (all the places fading at the end of a
-// stage come to 40-60k).
-constexpr long kSplitRemakeTriangles = 16000;
+// stage come to 40-60k, while the finished model, fading in over them, costs as much again).
+constexpr long kSplitRemakeTriangles = 10000;
 // Frames at most that one remaking is shared by: the places' fade steps come every six frames
 // at 60 frames a second. Fewer when large remakings come more often than that (a slower
 // device): each is to end before the next begins.
-constexpr long kMostRemakeFrames = 4;
+constexpr long kMostRemakeFrames = 6;
+// Under a cover the frames draw nothing else, and all that is left goes in at once in the frame
+// the cover lifts from (the third at a stage's start): larger slices, in fewer frames.
+constexpr long kSplitRemakeTrianglesHidden = 16000;
+constexpr long kMostRemakeFramesHidden = 4;
 constexpr int kUiLayer = 5;
 // GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
 constexpr double kPreloadSecondsPerFrame = 0.001;
@@ -400,9 +404,9 @@ struct GlRenderer::Impl {
     void redrawStillOpaqueIn(const Camera& camera, const ClipBox& box);
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
-    void remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong);
+    void remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong, bool hidden);
     bool carryOnSplitRemake(bool toTheEnd);
-    long framesForLargeRemake(long triangles);
+    long framesForRemake(long triangles, bool hidden);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
     ClipBox changesSince(const std::vector<std::pair<const void*, ClipBox>>& baked,
@@ -529,6 +533,9 @@ bool GlRenderer::init(GlslDialect dialect, int samples, bool windowKeepsPixels, 
     if (r.windowHasDepthStencil && samples <= 1) {
         warmUpStillBackdropCopy(r.stillBuffers, r.stillLayout());
         warmUpStillBackdropCopy(r.stillWithTranslucent, r.stillLayout());
+        // The buffers that large remakings go through, too: made in a stage's first frame, they
+        // cost that frame as much as its remaking.
+        warmUpStillBackdropCopy(r.stillNext, r.stillLayout());
         r.stillBuffers.copyBoxTo(r.stillWithTranslucent.framebuffer(), 0, 0, 8, 8);  // and between them
         glFinish();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1552,16 +1559,18 @@ void GlRenderer::Impl::drawStillTranslucentMembers(const std::vector<const MeshI
 }
 
 namespace {
-// Where each of `frames` frames' slice of members ends, far to near, by their triangles. The
-// last frame takes half a share: it also copies the slices before it in and draws the box
-// again in the frame.
-std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames) {
+// Where each of `frames` frames' slice of members ends, far to near, by their triangles: each
+// slice ends at the member whose middle lies nearest its share. The last frame also copies the
+// slices before it in and draws the box again in the frame; `lastHalfShare`: it draws half a
+// share too, else none (the copy waits for the slices it takes in, and the frame for the copy).
+std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames, bool lastHalfShare) {
     std::vector<size_t> ends;
+    const long halfShares = 2 * (frames - 1) + (lastHalfShare ? 1 : 0);
     size_t member = 0;
     long drawn = 0;
     for (long slice = 1; slice < frames; ++slice) {
-        // Until slice / (frames - 1/2) of the triangles.
-        while (member < trianglesOf.size() && drawn * (2 * frames - 1) < triangles * 2 * slice)
+        // Until the next member's middle would lie past slice / (halfShares / 2) of the triangles.
+        while (member < trianglesOf.size() && (2 * drawn + trianglesOf[member]) * halfShares < 4 * triangles * slice)
             drawn += trianglesOf[member++];
         ends.push_back(member);
     }
@@ -1572,42 +1581,51 @@ std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangl
 
 // Makes the copy with the translucent members again within `box`: at once, or, when that
 // means many triangles (all the places fading together at the end of a stage), a slice of
-// them a frame, far to near, into `stillNext`, and the nearest in the last frame
+// them a frame, far to near, into `stillNext`, copied in by the last frame
 // (carryOnSplitRemake). The change then shows a few frames later, whole, and no frame pays for
 // all of it. Not `mayShare`: at once (a remaking that was to be shared met another change,
 // which must not wait again).
-void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong) {
+void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong, bool hidden) {
     const std::vector<const MeshItem*> list = stillTranslucentIn(box);
     std::vector<long> trianglesOf;
     long triangles = 0;
     for (const MeshItem* item : list) triangles += trianglesOf.emplace_back(drawnMesh(*item)->indexCount / 3);
     stats.stillRedrawn = true;
-    const long frames = triangles < kSplitRemakeTriangles ? 1 : framesForLargeRemake(triangles);
+    const long frames = framesForRemake(triangles, hidden);
     if (!mayShare || frames < 2 || !stillNext.prepare(frameWidth, frameHeight, stillLayout())) {
         stillBuffers.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
         stillWithTranslucent.bindForDrawing();
         drawStillTranslucentMembers(list, 0, list.size(), box);
         return;
     }
-    split = {true, box, frame, still.serial(), cam.viewProjection, sliceEnds(trianglesOf, triangles, frames), 1, oldCopyWrong};
+    // The last frame draws none of them when there are enough frames before it. Under a cover it
+    // is the one the cover lifts from, which finishes all that is left.
+    const bool lastHalfShare = hidden || frames < 4;
+    split = {true, box, frame, still.serial(), cam.viewProjection,
+             sliceEnds(trianglesOf, triangles, frames, lastHalfShare), 1, oldCopyWrong};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
     drawStillTranslucentMembers(list, 0, split.ends[0], box);
 }
 
 // How many frames a remaking of this many triangles is shared by: enough for a frame's share,
-// and fewer than the frames since the last one this large.
-long GlRenderer::Impl::framesForLargeRemake(long triangles) {
+// and fewer than the frames since the last one too large for one frame.
+long GlRenderer::Impl::framesForRemake(long triangles, bool hidden) {
+    const long share = hidden ? kSplitRemakeTrianglesHidden : kSplitRemakeTriangles;
+    if (triangles < share) return 1;
     const uint64_t since = lastLargeRemake > 0 ? frame - lastLargeRemake : 0;
     lastLargeRemake = frame;
-    long frames = std::clamp((triangles + kSplitRemakeTriangles - 1) / kSplitRemakeTriangles, 2L, kMostRemakeFrames);
+    // Shown, the last frame draws none of them: one frame more than their shares.
+    const long shares = (triangles + share - 1) / share;
+    long frames = hidden ? std::clamp(shares, 2L, kMostRemakeFramesHidden) : std::clamp(shares + 1, 2L, kMostRemakeFrames);
     if (since > 0 && since <= static_cast<uint64_t>(frames)) frames = static_cast<long>(since) - 1;
     return frames;
 }
 
 // A frame after a split remaking's last slice, when nothing still changed since: the next
-// slice goes into `stillNext`, or, with the last one (or all that are left: `toTheEnd`), that
-// is copied in and the nearest members are drawn over it. False (and nothing drawn) otherwise.
+// slice goes into `stillNext`, or, in the last frame (or with all that are left: `toTheEnd`),
+// that is copied in and the nearest members left, if any, are drawn over it. False (and
+// nothing drawn) otherwise.
 bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
     if (split.frame + 1 != frame || split.serial != still.serial() || split.view != cam.viewProjection) return false;
     const ClipBox box = split.box;  // outlives the split, which the last slice ends
@@ -1684,7 +1702,7 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
         translucentStale = box;
         translucentStaleWrong = oldCopyWrong;
     } else if (box.width > 0 && box.height > 0) {
-        remakeTranslucentIn(box, mayShare, oldCopyWrong);
+        remakeTranslucentIn(box, mayShare, oldCopyWrong, hidden);
     }
     stillWithTranslucent.drew(still.serial(), cam.viewProjection, clearColor);
     glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
