@@ -261,6 +261,7 @@ Sequence PuzzleManager::Do_FadeIn() {
         if (a < 0.1f) {
             setActive(panel_Fade, false);
             isFading = false;
+            if (puzzleState == PuzzleState::Play) prepareFinishedTrees();
             co_return;
         }
         co_await waitSeconds(0.05f);

@@ -123,6 +123,7 @@ private:
     // Building a stage.
     Sequence Prepare_Stage(int stage);
     void prepareCompletion();
+    void prepareFinishedTrees();
     void preloadPictures(Node* panel);
     void Create_PuzzleObject();
     void destroyPuzzle();

@@ -8,6 +8,7 @@
 #include "platform/core/Node.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/GpuPreload.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Font.h"
@@ -80,6 +81,17 @@ void PuzzleManager::prepareCompletion() {
     if (mat_Piece) preload.add(*mat_Piece);
     if (mat_Completed[dinosaur]) preload.add(*mat_Completed[dinosaur]);
     preloadPictures(panel_Completed);
+}
+
+// Once play has begun, the finished dinosaur's triangle trees are built in a quiet frame: made
+// when it first shows, its body's alone cost the result screen's first frame 4 ms.
+void PuzzleManager::prepareFinishedTrees() {
+    auto* assets = engine().service<AssetRegistry>();
+    const size_t dinosaur = static_cast<size_t>(m_Index % kDinosaurCount);
+    std::shared_ptr<Prefab> finished = assets ? assets->get<Prefab>(str_Names[0][dinosaur]) : nullptr;
+    if (!finished || !finished->root) return;
+    const std::shared_ptr<PendingTrees> pending = PendingTrees::of(engine());
+    for (MeshCollider* collider : finished->root->getComponentsInChildren<MeshCollider>(true)) pending->addAhead(*collider);
 }
 
 Vec3 PuzzleManager::spotPosition(int k) {

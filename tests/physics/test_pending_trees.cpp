@@ -42,8 +42,11 @@ TEST(PendingTrees, PiecesShownTogetherGetTheirTreesOverTheNextFrames) {
     EXPECT_EQ(firstHit(s, rayAtPiece(25)), pieces[25]);
     EXPECT_TRUE(pieces[25]->getComponent<MeshCollider>()->hasTree());
 
-    // Each frame builds at least one more, until all have theirs.
+    // The frame that shows them builds no more (it has done enough); each frame after builds at
+    // least one more, until all have theirs.
     int built = piecesWithTrees(pieces);
+    h.step();
+    EXPECT_EQ(piecesWithTrees(pieces), built);
     for (int frame = 0; frame < kPieces && built < kPieces; ++frame) {
         h.step();
         const int now = piecesWithTrees(pieces);
@@ -67,6 +70,38 @@ TEST(PendingTrees, PiecesHiddenOrDestroyedBeforeTheirTreeLeaveTheQueue) {
     // Shown again, it waits for its tree once more; a ray does not wait.
     pieces[1]->setActive(true);
     EXPECT_EQ(firstHit(s, rayAtPiece(1)), pieces[1]);
+}
+
+// A model read ahead of its showing (the finished dinosaur while the stage is played) gets its
+// trees in frames in which no shown piece waits, and the copy made of it when it shows has them.
+TEST(PendingTrees, AModelReadAheadGetsItsTreesAfterTheShownOnesAndItsCopyKeepsThem) {
+    Harness h;
+    Scene& s = h.emptyScene();
+    Node model("Finished");
+    model.setLocalPosition({-10, 0, 20});  // beside the row
+    auto* body = model.addComponent<MeshCollider>();
+    body->mesh = cubeMesh();
+    {
+        Node dropped("Dropped before its tree");  // read ahead, then let go
+        auto* gone = dropped.addComponent<MeshCollider>();
+        gone->mesh = cubeMesh();
+        PendingTrees::of(h.engine())->addAhead(*gone);
+    }
+    h.step();  // the shown pieces below come in a frame of their own
+    PendingTrees::of(h.engine())->addAhead(*body);
+    const std::vector<Node*> pieces = showRowOfPieces(s);
+    for (int frame = 0; frame < 2 * kPieces && piecesWithTrees(pieces) < kPieces; ++frame) {
+        h.step();
+        EXPECT_FALSE(body->hasTree()) << "built while shown pieces wait";
+    }
+    ASSERT_EQ(piecesWithTrees(pieces), kPieces);
+    h.step();
+    EXPECT_TRUE(body->hasTree());
+
+    Node* shown = s.instantiate(model);
+    EXPECT_TRUE(shown->getComponent<MeshCollider>()->hasTree());
+    EXPECT_EQ(PendingTrees::of(h.engine())->waiting(), 0u);
+    EXPECT_EQ(firstHit(s, {{-9.9f, 0.2f, 0}, kForward}), shown);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include "data/SaveFile.h"
 #include "data/StoredSettings.h"
+#include "platform/assets/AssetRegistry.h"
 #include "platform/core/Node.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -277,6 +279,13 @@ TEST_F(PuzzleSceneTest, AWholeStageIsCompletedByDraggingEveryPieceToItsPlace) {
     EXPECT_EQ(PuzzleManager::puzzleState, State::Result);
     EXPECT_TRUE(h->scene().find("Eff_Complete")->activeSelf());
     EXPECT_EQ(PuzzleManager::m_Index, 0);
+    // The finished dinosaur's triangle trees were built while the stage was played: the frame it
+    // shows in builds none.
+    const auto finished = h->engine().service<AssetRegistry>()->get<Prefab>(PuzzleManager::str_Names[0][0]);
+    ASSERT_TRUE(finished && finished->root);
+    const std::vector<MeshCollider*> colliders = finished->root->getComponentsInChildren<MeshCollider>(true);
+    ASSERT_FALSE(colliders.empty());
+    for (MeshCollider* collider : colliders) EXPECT_TRUE(collider->hasTree()) << collider->node()->name();
     // Twelve snaps, then the sparkle of the last piece instead of a thirteenth snap.
     h->step();
     auto started = [&](const char* clip) { return mixer->eventsOf(AudioEvent::Kind::Started, clip).size(); };

@@ -109,7 +109,8 @@ private:
 
 // The mesh colliders of an engine shown without their tree yet: after each frame, trees are
 // built for them in the order they were shown until kFrameBudgetSeconds have gone (at least
-// one a frame).
+// one a frame), from the frame after they were shown on (the frame that shows many, a stage
+// being built, has done enough).
 class PendingTrees : public std::enable_shared_from_this<PendingTrees> {
 public:
     static constexpr double kFrameBudgetSeconds = 0.002;
@@ -117,12 +118,17 @@ public:
     // The engine's list, made (and hooked into the end of the frame) on first use.
     static std::shared_ptr<PendingTrees> of(Engine& engine);
     void add(MeshCollider& collider);
+    // A collider not shown yet whose tree will be wanted (in a model read ahead of its showing):
+    // built the same way, in frames in which no shown one waits. Copies made of it later take
+    // its tree with them.
+    void addAhead(MeshCollider& collider);
     void remove(MeshCollider& collider);
-    size_t waiting() const { return m_waiting.size(); }
+    size_t waiting() const { return m_waiting.size() + m_ahead.size(); }
     void buildSome(double budgetSeconds);
 
 private:
-    std::vector<MeshCollider*> m_waiting;
+    std::vector<MeshCollider*> m_waiting, m_ahead;
+    size_t m_shownThisFrame = 0;  // the last of m_waiting
 };
 
 // A box given by its centre and size in its node's space. A ray that starts inside the box

@@ -172,25 +172,40 @@ std::shared_ptr<PendingTrees> PendingTrees::of(Engine& engine) {
 void PendingTrees::add(MeshCollider& collider) {
     collider.m_pending.list = shared_from_this();
     m_waiting.push_back(&collider);
+    ++m_shownThisFrame;
+}
+
+void PendingTrees::addAhead(MeshCollider& collider) {
+    if (collider.m_pending.list || collider.hasTree()) return;
+    collider.m_pending.list = shared_from_this();
+    m_ahead.push_back(&collider);
 }
 
 void PendingTrees::remove(MeshCollider& collider) {
     if (collider.m_pending.list.get() != this) return;
-    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), &collider), m_waiting.end());
+    const auto shown = std::find(m_waiting.begin(), m_waiting.end(), &collider);
+    if (shown != m_waiting.end() && m_waiting.end() - shown <= static_cast<std::ptrdiff_t>(m_shownThisFrame))
+        --m_shownThisFrame;
+    for (auto* list : {&m_waiting, &m_ahead}) list->erase(std::remove(list->begin(), list->end(), &collider), list->end());
     collider.m_pending.list.reset();
 }
 
 void PendingTrees::buildSome(double budgetSeconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const size_t shownBefore = m_waiting.size() - m_shownThisFrame;
+    m_shownThisFrame = 0;
+    // Those read ahead only while no shown one waits.
+    std::vector<MeshCollider*>& list = m_waiting.empty() ? m_ahead : m_waiting;
+    const size_t ready = m_waiting.empty() ? m_ahead.size() : shownBefore;
     size_t done = 0;
-    while (done < m_waiting.size()) {
-        MeshCollider& collider = *m_waiting[done++];
+    while (done < ready) {
+        MeshCollider& collider = *list[done++];
         collider.m_pending.list.reset();
         collider.currentTree();
         if (std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) break;
     }
-    m_waiting.erase(m_waiting.begin(), m_waiting.begin() + static_cast<std::ptrdiff_t>(done));
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(done));
 }
 
 }  // namespace fp
