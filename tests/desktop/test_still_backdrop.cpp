@@ -355,7 +355,22 @@ TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFram
             }
         }
     }
-    SCOPED_TRACE("after steps every third frame");
+    {
+        SCOPED_TRACE("after steps every third frame");
+        expectSameAsWhole(drawFrame(0));
+    }
+
+    // Steps every sixth frame, and one a frame early: it comes into the frame that only copies
+    // the last remaking's slices in. That copying is finished, and again no frame draws all the
+    // places.
+    for (int gap : {6, 6, 6, 5, 6}) {
+        fadeTo(alpha -= 0.02f);
+        for (int frame = 0; frame < gap; ++frame) {
+            app->runFrame();
+            EXPECT_LT(app->lastStats().triangles, placeTriangles) << "gap " << gap << " frame " << frame;
+        }
+    }
+    SCOPED_TRACE("after steps every sixth frame");
     expectSameAsWhole(drawFrame(0));
 }
 

@@ -53,6 +53,9 @@ constexpr long kMostRemakeFrames = 6;
 // the cover lifts from (the third at a stage's start): larger slices, in fewer frames.
 constexpr long kSplitRemakeTrianglesHidden = 16000;
 constexpr long kMostRemakeFramesHidden = 4;
+// From this many frames on, the last one only copies the slices in (with fewer, the frames
+// before would take too large a share each).
+constexpr long kLeastFramesCopyingOnly = 4;
 constexpr int kUiLayer = 5;
 // GPU copies made ahead of need (GpuPreload) take at most this long a frame, past the first.
 constexpr double kPreloadSecondsPerFrame = 0.001;
@@ -406,6 +409,7 @@ struct GlRenderer::Impl {
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong, bool hidden);
     bool carryOnSplitRemake(bool toTheEnd);
+    bool copyInDrawnSplit();
     long framesForRemake(long triangles, bool hidden);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
@@ -1600,7 +1604,7 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare, bo
     }
     // The last frame draws none of them when there are enough frames before it. Under a cover it
     // is the one the cover lifts from, which finishes all that is left.
-    const bool lastHalfShare = hidden || frames < 4;
+    const bool lastHalfShare = hidden || frames < kLeastFramesCopyingOnly;
     split = {true, box, frame, still.serial(), cam.viewProjection,
              sliceEnds(trianglesOf, triangles, frames, lastHalfShare), 1, oldCopyWrong};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
@@ -1618,7 +1622,10 @@ long GlRenderer::Impl::framesForRemake(long triangles, bool hidden) {
     // Shown, the last frame draws none of them: one frame more than their shares.
     const long shares = (triangles + share - 1) / share;
     long frames = hidden ? std::clamp(shares, 2L, kMostRemakeFramesHidden) : std::clamp(shares + 1, 2L, kMostRemakeFrames);
-    if (since > 0 && since <= static_cast<uint64_t>(frames)) frames = static_cast<long>(since) - 1;
+    // A last frame that only copies the slices in may be the one before the next remaking: if
+    // that comes a frame early, it finishes the copying first (copyInDrawnSplit).
+    if (since > 0 && since <= static_cast<uint64_t>(frames))
+        frames = !hidden && since >= kLeastFramesCopyingOnly ? static_cast<long>(since) : static_cast<long>(since) - 1;
     return frames;
 }
 
@@ -1643,6 +1650,18 @@ bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
     drawStillTranslucentMembers(list, from, to, box);
     ++split.slicesDrawn;
     split.frame = frame;
+    return true;
+}
+
+// A change that comes into the last frame of a split remaking that only copies its slices in
+// (the places' next fade step, a frame early): the slices, drawn from the members as the last
+// frame had them, are copied in. False when the split has more to draw.
+bool GlRenderer::Impl::copyInDrawnSplit() {
+    const bool allDrawn = split.endsNextFrame() && split.ends[split.slicesDrawn - 1] == split.ends.back();
+    if (!allDrawn || split.frame + 1 != frame || split.view != cam.viewProjection) return false;
+    stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), split.box.x, split.box.y, split.box.width, split.box.height);
+    stats.stillRedrawn = true;
+    split = {};
     return true;
 }
 
@@ -1686,7 +1705,9 @@ bool GlRenderer::Impl::drawStillTranslucent(const Vec4& clearColor, const ClipBo
     // cover that has gone is finished now: this frame shows it.
     if (split.pending) {
         const bool nothingElseChanged = !(box.width > 0 && box.height > 0);
-        if (!nothingElseChanged || !carryOnSplitRemake(split.oldCopyWrong && !hidden)) {
+        if (!nothingElseChanged && !oldCopyWrong && !hidden && copyInDrawnSplit()) {
+            // What the last frame was to show is in; the new change is made as any other.
+        } else if (!nothingElseChanged || !carryOnSplitRemake(split.oldCopyWrong && !hidden)) {
             box = unite(box, split.box);
             mayShare = false;
             split = {};
