@@ -1564,17 +1564,21 @@ void GlRenderer::Impl::drawStillTranslucentMembers(const std::vector<const MeshI
 
 namespace {
 // Where each of `frames` frames' slice of members ends, far to near, by their triangles: each
-// slice ends at the member whose middle lies nearest its share. The last frame also copies the
-// slices before it in and draws the box again in the frame; `lastHalfShare`: it draws half a
-// share too, else none (the copy waits for the slices it takes in, and the frame for the copy).
+// slice ends at the member whose middle lies nearest its share. The first frame also copies the
+// box of the opaque copy in, and the last copies the slices in and draws the box again in the
+// frame. `lastHalfShare`: the first draws a whole share and the last half of one; else the
+// first draws three quarters of a share and the last none (that copy waits for the slices it
+// takes in, and the frame for the copy).
 std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames, bool lastHalfShare) {
     std::vector<size_t> ends;
-    const long halfShares = 2 * (frames - 1) + (lastHalfShare ? 1 : 0);
+    const long firstQuarters = lastHalfShare ? 4 : 3, lastQuarters = lastHalfShare ? 2 : 0;
+    const long quarters = firstQuarters + 4 * (frames - 2) + lastQuarters;
     size_t member = 0;
     long drawn = 0;
     for (long slice = 1; slice < frames; ++slice) {
-        // Until the next member's middle would lie past slice / (halfShares / 2) of the triangles.
-        while (member < trianglesOf.size() && (2 * drawn + trianglesOf[member]) * halfShares < 4 * triangles * slice)
+        // Until the next member's middle would lie past the shares of the frames so far.
+        const long reached = firstQuarters + 4 * (slice - 1);
+        while (member < trianglesOf.size() && (2 * drawn + trianglesOf[member]) * quarters < 2 * triangles * reached)
             drawn += trianglesOf[member++];
         ends.push_back(member);
     }
