@@ -128,7 +128,7 @@ public:
 
 private:
     std::vector<MeshCollider*> m_waiting, m_ahead;
-    size_t m_shownThisFrame = 0;  // the last of m_waiting
+    size_t m_shownThisFrame = 0;  // how many of the last in m_waiting were shown this frame
 };
 
 // A box given by its centre and size in its node's space. A ray that starts inside the box
