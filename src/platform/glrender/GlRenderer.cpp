@@ -1163,10 +1163,7 @@ bool contains(const ClipBox& outer, const ClipBox& inner) {
 // a depth test.
 ClipBox GlRenderer::Impl::depthReadOverTheCopy(const Camera& camera) const {
     const ClipBox whole{0, 0, frameWidth, frameHeight};
-    if (laterCameraSeesDepth || (ui && camera.drawsLayer(kUiLayer))) return whole;
-    for (const ParticleEmitter* emitter : emitters)
-        if (emitter->node() && camera.drawsLayer(emitter->node()->layer()) && !emitter->particles().empty())
-            return whole;
+    if (laterCameraSeesDepth || (ui && camera.drawsLayer(kUiLayer)) || drawsParticles()) return whole;
     ClipBox box;
     for (const std::vector<const MeshItem*>* list : {&opaque, &transparent})
         for (const MeshItem* item : *list) box = unite(box, screenBox(*item));
@@ -2128,8 +2125,7 @@ bool GlRenderer::Impl::clearDecidesNothing(const Camera& camera, bool first) con
 void GlRenderer::Impl::drawParticles() {
     bool programSet = false;
     for (const ParticleEmitter* emitter : emitters) {
-        if (!emitter->node() || !cam.camera->drawsLayer(emitter->node()->layer()) || emitter->particles().empty())
-            continue;
+        if (!drawsSparksOf(*emitter)) continue;
         if (!programSet) {
             particle.program.use();
             current = nullptr;
