@@ -295,8 +295,8 @@ TEST_F(StillTranslucentWindow, APlaceThatChangesOrGoesLooksAsInAWholeFrame) {
 
 // Many places fading together (the end of a stage) are too many triangles for one frame's
 // remaking of the copy: they go in a slice a frame, far to near, and the frame after the last
-// slice copies them in and shows the new colours, as a whole frame does. The frames before still show the old ones. A
-// change in between has the copy made again at once.
+// slice copies them in and shows the new colours, as a whole frame does. The frames before
+// still show the old ones. A change in between has the copy made again at once.
 TEST_F(StillTranslucentWindow, ManyPlacesFadingTogetherGoIntoTheCopyOverAFewFrames) {
     SKIP_WITHOUT_WINDOW();
     addCamera({0.2f, 0.3f, 0.4f, 1})->cullingMask &= ~(1u << kUiLayer);

@@ -350,8 +350,8 @@ struct GlRenderer::Impl {
     bool translucentStaleWrong = false;  // the copy as it was is wrong there, not just late
     // A large remaking of the copy with the translucent members is shared by a few frames in
     // a row (see remakeTranslucentIn): the members, far to near, go into `stillNext` a slice a
-    // frame, and in the last frame that is copied into the copy and the nearest slice drawn
-    // over it. The frames before show the copy as it was.
+    // frame, and the last frame copies that into the copy (drawing the nearest slice over it,
+    // when it has one). The frames before show the copy as it was.
     GlStillBuffers stillNext;
     struct SplitRemake {
         bool pending = false;
@@ -408,8 +408,10 @@ struct GlRenderer::Impl {
     std::vector<const MeshItem*> stillTranslucentIn(const ClipBox& box) const;
     void drawStillTranslucentMembers(const std::vector<const MeshItem*>& list, size_t from, size_t to, const ClipBox& box);
     void remakeTranslucentIn(const ClipBox& box, bool mayShare, bool oldCopyWrong, bool hidden);
+    bool splitFollowsOn() const;
     bool carryOnSplitRemake(bool toTheEnd);
     bool copyInDrawnSplit();
+    void copySplitIn();
     long framesForRemake(long triangles, bool hidden);
     void dropSplitRemake();
     std::vector<std::pair<const void*, ClipBox>> boxesOf(const std::vector<const MeshItem*>& list) const;
@@ -1563,12 +1565,12 @@ namespace {
 // Where each of `frames` frames' slice of members ends, far to near, by their triangles: each
 // slice ends at the member whose middle lies nearest its share. The first frame also copies the
 // box of the opaque copy in, and the last copies the slices in and draws the box again in the
-// frame. `lastHalfShare`: the first draws a whole share and the last half of one; else the
+// frame. `lastFrameDraws`: the first draws a whole share and the last half of one; else the
 // first draws three quarters of a share and the last none (that copy waits for the slices it
 // takes in, and the frame for the copy).
-std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames, bool lastHalfShare) {
+std::vector<size_t> sliceEnds(const std::vector<long>& trianglesOf, long triangles, long frames, bool lastFrameDraws) {
     std::vector<size_t> ends;
-    const long firstQuarters = lastHalfShare ? 4 : 3, lastQuarters = lastHalfShare ? 2 : 0;
+    const long firstQuarters = lastFrameDraws ? 4 : 3, lastQuarters = lastFrameDraws ? 2 : 0;
     const long quarters = firstQuarters + 4 * (frames - 2) + lastQuarters;
     size_t member = 0;
     long drawn = 0;
@@ -1605,9 +1607,9 @@ void GlRenderer::Impl::remakeTranslucentIn(const ClipBox& box, bool mayShare, bo
     }
     // The last frame draws none of them when there are enough frames before it. Under a cover it
     // is the one the cover lifts from, which finishes all that is left.
-    const bool lastHalfShare = hidden || frames < kLeastFramesCopyingOnly;
+    const bool lastFrameDraws = hidden || frames < kLeastFramesCopyingOnly;
     split = {true, box, frame, still.serial(), cam.viewProjection,
-             sliceEnds(trianglesOf, triangles, frames, lastHalfShare), 1, oldCopyWrong};
+             sliceEnds(trianglesOf, triangles, frames, lastFrameDraws), 1, oldCopyWrong};
     stillBuffers.copyBoxTo(stillNext.framebuffer(), box.x, box.y, box.width, box.height);
     stillNext.bindForDrawing();
     drawStillTranslucentMembers(list, 0, split.ends[0], box);
@@ -1635,16 +1637,15 @@ long GlRenderer::Impl::framesForRemake(long triangles, bool hidden) {
 // that is copied in and the nearest members left, if any, are drawn over it. False (and
 // nothing drawn) otherwise.
 bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
-    if (split.frame + 1 != frame || split.serial != still.serial() || split.view != cam.viewProjection) return false;
-    const ClipBox box = split.box;  // outlives the split, which the last slice ends
+    if (!splitFollowsOn() || split.serial != still.serial()) return false;
+    const ClipBox box = split.box;  // outlives the split, which the last frame ends
     const std::vector<const MeshItem*> list = stillTranslucentIn(box);
     const size_t from = split.ends[split.slicesDrawn - 1], to = split.ends[split.slicesDrawn];
     stats.stillRedrawn = true;
     if (toTheEnd || split.endsNextFrame()) {
-        stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), box.x, box.y, box.width, box.height);
+        copySplitIn();
         stillWithTranslucent.bindForDrawing();
         drawStillTranslucentMembers(list, from, list.size(), box);
-        split = {};
         return true;
     }
     stillNext.bindForDrawing();
@@ -1659,11 +1660,19 @@ bool GlRenderer::Impl::carryOnSplitRemake(bool toTheEnd) {
 // frame had them, are copied in. False when the split has more to draw.
 bool GlRenderer::Impl::copyInDrawnSplit() {
     const bool allDrawn = split.endsNextFrame() && split.ends[split.slicesDrawn - 1] == split.ends.back();
-    if (!allDrawn || split.frame + 1 != frame || split.view != cam.viewProjection) return false;
-    stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), split.box.x, split.box.y, split.box.width, split.box.height);
+    if (!allDrawn || !splitFollowsOn()) return false;
+    copySplitIn();
     stats.stillRedrawn = true;
-    split = {};
     return true;
+}
+
+// The split remaking's last slice was drawn in the frame before this one, for this view.
+bool GlRenderer::Impl::splitFollowsOn() const { return split.frame + 1 == frame && split.view == cam.viewProjection; }
+
+// The slices drawn so far into `stillNext` are copied into the copy; the split ends.
+void GlRenderer::Impl::copySplitIn() {
+    stillNext.copyBoxTo(stillWithTranslucent.framebuffer(), split.box.x, split.box.y, split.box.width, split.box.height);
+    split = {};
 }
 
 // A split remaking not finished in the frame after it began: the copy it was to mend is out
